@@ -2,9 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "canvas/PlovanShape.h"
+
+namespace {
+
+// The type codes (as bits) of the classes whose hit test (within the
+// tolerance of a line, a rim, a box, a segment or a point) holds inside
+// their box grown by the tolerance. Texts are hit to the right of their box
+// and flat ellipses beyond it.
+constexpr uint32_t kHitWithinBox =
+    1u << ShapeType::Rectangle | 1u << ShapeType::RoundRect | 1u << ShapeType::Line |
+    1u << ShapeType::Polyline | 1u << ShapeType::Polygon | 1u << ShapeType::Spline |
+    1u << ShapeType::Arc | 1u << ShapeType::Point | 1u << ShapeType::Circle;
+
+// The bit of a type code; bit 0 (no class) for codes beyond 31.
+uint32_t TypeBit(int type) {
+    const auto t = static_cast<uint32_t>(type);
+    return t < 32 ? 1u << t : 1u;
+}
+
+}  // namespace
 
 bool TShapeIndex::IsStale(const std::vector<TPlovanShape*>& shapes) const {
     return FValid < FSize || shapes.size() != FSize;
@@ -16,9 +36,11 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
     const std::size_t n = shapes.size();
     const std::size_t firstRun = std::min({FValid, FSize, n}) / kRunLength;
     FRuns.resize((n + kRunLength - 1) / kRunLength);
+    int widest = firstRun == 0 ? 0 : FMaxPenWidth;
     for (std::size_t r = firstRun; r < FRuns.size(); ++r) {
-        Box box{kInf, kInf, -kInf, -kInf};
+        Box box{kInf, kInf, -kInf, -kInf, false};
         bool unknown = false;
+        uint32_t types = 0;
         const std::size_t end = std::min(n, (r + 1) * kRunLength);
         for (std::size_t i = r * kRunLength; i < end; ++i) {
             const TPlovanShape& s = *shapes[i];
@@ -28,10 +50,14 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
             box.maxY = std::max(box.maxY, s.FMaxY);
             // NaN compares false everywhere; such a box must never be culled.
             unknown |= std::isnan(s.FMinX + s.FMinY + s.FMaxX + s.FMaxY);
+            types |= TypeBit(s.FShapeType);
+            widest = std::max(widest, s.FWidth);
         }
-        if (unknown) box = Box{-kInf, -kInf, kInf, kInf};
+        box.reachesOut = (types & ~kHitWithinBox) != 0;
+        if (unknown) box = Box{-kInf, -kInf, kInf, kInf, box.reachesOut};
         FRuns[r] = box;
     }
+    FMaxPenWidth = widest;
     FSize = n;
     FValid = n;
 }
