@@ -284,7 +284,7 @@ TEST_F(TFNavMap, EventLinesStillHeldAtTheCloseAreSaid) {
     fs::create_directories(EventLogPath());
     nav->btEventAddClick();
     nav->btEventAddClick();
-    nav->FlushSoundingRows();
+    nav->FlushHeldRecords();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "2 event lines were lost at the close.");
 }
