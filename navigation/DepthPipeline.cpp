@@ -73,6 +73,10 @@ const TypeRule* RuleOf(std::string_view type) {
     return nullptr;
 }
 
+// Sounders without a bottom send all nines in their depth field ("9999.99"):
+// a value of the nines' thousands is that, not a depth.
+bool NoBottomValue(double raw) { return raw >= 9999 && raw < 10000; }
+
 std::string RefusalText(double depth) {
     return "Depth " + platform::FloatToStr(depth) +
            " m is refused: no sounder measures a negative depth or one deeper than the deepest "
@@ -175,7 +179,7 @@ DepthLineResult DepthPipeline::ProcessLine(SurveyState& state, std::string_view 
     // A value no sounder measures is no depth: the port log keeps the line,
     // and neither the rows nor the displays take it.
     const auto refuse = [&](double& raw) {
-        if (raw >= 0 && raw <= kDeepestSeaM) return false;  // NaN fails both
+        if (raw >= 0 && raw <= kDeepestSeaM && !NoBottomValue(raw)) return false;  // NaN fails
         Note(result, DepthNote::DepthRefused, true, [&] { return RefusalText(raw); });
         raw = 0;
         return true;

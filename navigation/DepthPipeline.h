@@ -61,7 +61,8 @@ enum class DepthNote {
     ProfileLineBad,    // a profile line is not a number: the single velocity is used
     ProfileBeyondEnd,  // a raw depth beyond the last line: the deepest line is used
     // A depth no sounder measures (negative, deeper than the deepest sea, or
-    // made so by its correction): refused, no row carries it.
+    // made so by its correction), or a sounder's all-nines "no bottom"
+    // (9999 to 9999.99...): refused, no row carries it.
     DepthRefused,
 };
 

@@ -17,7 +17,8 @@ empty without one; a fresh position (a GGA with a fix less than three of
 the receiver's intervals by its UTC times plus 100 ms, two seconds at most,
 before the depth line, no GGA without a fix since, the GNSS port open) for
 the GPS column and the XYZ rows; a depth no sounder measures (negative,
-beyond 11,000 m) in no row, said once per run in the event log. Scans use the C
+beyond 11,000 m, or the all-nines 9999.x of a sounder without a bottom)
+in no row, said once per run in the event log. Scans use the C
 library's own sscanf, the behaviour the formats are written for.
 
 steps.txt carries the bytes of the receiver capture tests/data/nmea/hemi.log
@@ -602,10 +603,13 @@ class Run:
                            "negative depth or one deeper than the deepest sea. The line stays in "
                            "the port log; no row takes it as a depth.")
 
-        if not 0 <= raw_high <= DEEPEST_SEA:
+        def absurd(raw):  # beyond any sea, or a sounder's all-nines "no bottom"
+            return not 0 <= raw <= DEEPEST_SEA or 9999 <= raw < 10000
+
+        if absurd(raw_high):
             refuse(raw_high)
             raw_high = 0.0
-        if not 0 <= raw_low <= DEEPEST_SEA:
+        if absurd(raw_low):
             refuse(raw_low)
             raw_low = 0.0
         single = self.copies["SV"] if self.copies["SV"] > 0 else 1500.0
