@@ -132,20 +132,18 @@ bool WriteDeviceSettings(platform::IniFile& ini, const DeviceSettingsValues& v,
 
 DeviceSettingsSave SaveDeviceSettings(
     platform::IniFile& ini, const DeviceSettingsValues& values, bool writeScreenshot,
-    const std::function<bool(const std::string&)>& appendSummaryLine) {
+    const std::function<bool(const std::vector<std::string>&)>& appendSummary) {
     {
         platform::IniFile::Batch batch(ini);
         const bool written = WriteDeviceSettings(ini, values, writeScreenshot);
         if (!batch.Commit() || !written) return DeviceSettingsSave::SettingsNotWritten;
     }
-    if (!appendSummaryLine) return DeviceSettingsSave::Saved;
-    for (const std::string& line : SettingsSummaryLines(values)) {
-        if (!appendSummaryLine(line)) {
-            ini.WriteInteger(kLockSection, kLockKey, 0);
-            return DeviceSettingsSave::SummaryNotWritten;
-        }
-    }
-    return DeviceSettingsSave::Saved;
+    if (!appendSummary) return DeviceSettingsSave::Saved;
+    const auto lines = SettingsSummaryLines(values);
+    if (appendSummary(std::vector<std::string>(lines.begin(), lines.end())))
+        return DeviceSettingsSave::Saved;
+    ini.WriteInteger(kLockSection, kLockKey, 0);
+    return DeviceSettingsSave::SummaryNotWritten;
 }
 
 int WholeNumberOr(std::string_view text, int fallback) {

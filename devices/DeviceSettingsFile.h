@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "devices/EchoSounderFormats.h"
 #include "devices/PortApply.h"
@@ -94,13 +95,13 @@ enum class DeviceSettingsSave { Saved, SettingsNotWritten, SummaryNotWritten };
 
 // The save of the lock box: WriteDeviceSettings as one write of the file (a
 // save that fails leaves the old file whole, never one saying locked), then,
-// only once the keys are on the disk, the seven summary lines through
-// `appendSummaryLine`, which returns whether the line was written. A lost
-// line ends the summary and writes "Lock Settings" = 0 again: a save without
-// its record does not count.
+// only once the keys are on the disk, the seven summary lines together
+// through `appendSummary`, which writes all or none of them and returns
+// whether they were written. A summary not written writes "Lock Settings" =
+// 0 again: a save without its record does not count.
 DeviceSettingsSave SaveDeviceSettings(
     platform::IniFile& ini, const DeviceSettingsValues& values, bool writeScreenshot,
-    const std::function<bool(const std::string&)>& appendSummaryLine);
+    const std::function<bool(const std::vector<std::string>&)>& appendSummary);
 
 // Every display value and remembered grid value from the settings' texts,
 // with the defaults for texts that are not numbers (spacings 100.0, label

@@ -77,6 +77,7 @@ TPlovanSerialGPS::~TPlovanSerialGPS() {
     OnLogGap = nullptr;
     OnPortLost = nullptr;
     OnPortReopened = nullptr;
+    OnPortArrived = nullptr;
     Close();
 }
 
@@ -116,7 +117,7 @@ void TPlovanSerialGPS::Open() {
     lineLogged_ = false;
     lastLineChecksumFailed_ = false;
     badChecksumCount_ = 0;
-    lossReported_ = reopenReported_ = false;
+    lossReported_ = reopenDue_ = false;
     FDataSeen = false;
     logBroken_ = logGapReported_ = false;
     logLinesLost_ = 0;
@@ -127,6 +128,12 @@ void TPlovanSerialGPS::Open() {
     FIdleTimer->start();
     FIdleReported = false;
     if (OnConnect) OnConnect(this, FPortNumber);
+}
+
+void TPlovanSerialGPS::OpenOrWait() {
+    Open();
+    waitingForPort_ = !FOpen;
+    if (waitingForPort_) FReopenTimer->start(FReopenInterval > 0 ? FReopenInterval : 1000);
 }
 
 void TPlovanSerialGPS::ClosePortAndLog() {
@@ -148,6 +155,7 @@ void TPlovanSerialGPS::Close() {
     FPollTimer->stop();
     FIdleTimer->stop();
     FReopenTimer->stop();
+    waitingForPort_ = false;
     if (!FOpen) return;
     ClosePortAndLog();
     FOpen = false;
@@ -179,11 +187,19 @@ void TPlovanSerialGPS::LoseDevice(const std::string& why) {
     FReopenTimer->start(FReopenInterval > 0 ? FReopenInterval : 1000);
     if (lossReported_) return;
     lossReported_ = true;
-    reopenReported_ = false;
+    reopenDue_ = false;
     if (OnPortLost) OnPortLost(this, why.empty() ? std::string("the device went away") : why);
 }
 
 void TPlovanSerialGPS::ReopenTimerTick() {
+    if (waitingForPort_) {
+        Open();
+        if (!FOpen) return;
+        waitingForPort_ = false;
+        FReopenTimer->stop();
+        if (OnPortArrived) OnPortArrived(this);
+        return;
+    }
     if (!FOpen || FHandle->IsOpen()) {
         FReopenTimer->stop();
         return;
@@ -195,12 +211,9 @@ void TPlovanSerialGPS::ReopenTimerTick() {
     FDataSeen = false;
     FIdleReported = false;
     FIdleTimer->start();
-    // Told once per outage: a device that goes again before its first byte
-    // stays in the outage already reported.
-    if (lossReported_ && !reopenReported_) {
-        reopenReported_ = true;
-        if (OnPortReopened) OnPortReopened(this);
-    }
+    // Told with the first bytes: a device that goes again before them stays
+    // in the outage already reported.
+    reopenDue_ = lossReported_;
 }
 
 void TPlovanSerialGPS::PollTimerTick() {
@@ -249,7 +262,13 @@ void TPlovanSerialGPS::ReceiveBytes(const char* bytes, size_t count) {
     FDataSeen = true;
     FIdleReported = false;
     // Bytes from the device end an outage: a later loss is a new one.
-    lossReported_ = reopenReported_ = false;
+    lossReported_ = false;
+    if (reopenDue_) {
+        reopenDue_ = false;
+        const uint64_t generation = generation_;
+        if (OnPortReopened) OnPortReopened(this);
+        if (generation != generation_) return;  // the handler closed or reopened the reader
+    }
     ProcessBuffer();
 }
 

@@ -12,10 +12,14 @@
 // file, EIO or a hang-up: an unplugged adapter, a closed pseudo-terminal)
 // raises OnPortLost once with the reason (and no OnIdle for the silence
 // that follows); the reader then tries to open the same port name again
-// every FReopenInterval ms until it succeeds, raises OnPortReopened and
-// reads on as before (same timers and port log). The
-// last fix is forgotten at the loss (a gone device has no fix), and a
-// partial line from before it is dropped. Close ends the attempts.
+// every FReopenInterval ms until it succeeds and reads on as before (same
+// timers and port log), raising OnPortReopened with the first bytes after
+// it: a device that opens but fails before sending anything is still in the
+// outage already reported. A loss after such bytes is a new one, reported
+// again. The last fix is forgotten at the loss (a gone device has no fix),
+// and a partial line from before it is dropped. A port that is not there
+// when OpenOrWait is called is tried the same way and OnPortArrived raised
+// when it opens. Close ends the attempts.
 //
 // Lines end at LF, at CR LF (also when the CR ends one read and the LF
 // begins the next) and at a lone CR. Receivers that mix binary frames with
@@ -126,6 +130,8 @@ class TPlovanSerialGPS : public QObject {
     // back under the same name. The reader itself shows nothing.
     TLineEvent OnPortLost;
     TNotifyEvent OnPortReopened;
+    // A port OpenOrWait could not open came and is open (after OnConnect).
+    TNotifyEvent OnPortArrived;
 
     std::string FTimeFormat = "hhnnsszzz";
     std::string FDateFormat = "YYYY-MM-DD";
@@ -134,6 +140,11 @@ class TPlovanSerialGPS : public QObject {
     // Nothing when open (unless the device went away: then it opens anew).
     // A failure leaves FOpen false and raises nothing.
     void Open();
+    // Open, and when the port is not there, tries again every
+    // FReopenInterval ms until it opens (OnPortArrived) or Close.
+    void OpenOrWait();
+    // True while OpenOrWait waits for its port.
+    bool WaitingForPort() const { return waitingForPort_; }
     // Stops both timers; when open, closes the port and the port log, clears
     // the parsed values and raises OnDisconnect. FRxBuffer keeps its text.
     void Close();
@@ -224,7 +235,8 @@ class TPlovanSerialGPS : public QObject {
     void DrainPort();
     int64_t badChecksumCount_ = 0;
     // A device that came back and went away again before sending a byte
-    // is the same outage: no second report.
+    // is the same outage: no second report, and no "reopened" before bytes.
     bool lossReported_ = false;
-    bool reopenReported_ = false;
+    bool reopenDue_ = false;
+    bool waitingForPort_ = false;
 };

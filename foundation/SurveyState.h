@@ -68,8 +68,13 @@ struct SurveyState {
     // Tick count of the last GGA that carried a fix (quality above 0 and a
     // position); 0 when none stands: forgotten at Start, Stop, GNSS idle,
     // loss and disconnect, and at a GGA without a fix. A position is fresh
-    // for two seconds after it.
+    // for a few of the receiver's intervals after it, two seconds at most.
     uint32_t LastFixTick = 0;
+    // The receiver's interval between fixes, from their GGA UTC times; 0
+    // while unknown (forgotten at Start). The UTC time of the last fix as
+    // seconds of the day, -1 for none.
+    uint32_t FixIntervalMs = 0;
+    double LastFixUtcSeconds = -1;
 
     // Grid position and heading (written together by one map tick)
     double GridEasting = 0;

@@ -52,6 +52,12 @@ void GnssLines(uint8_t bits, std::string_view text) {
         context.readerFixQuality = static_cast<int>(line.size() % 10);
         const GnssLineEffects effects = ApplyGnssLine(state, line, context);
         const bool fix = GgaCarriesFix(line, context.readerFixQuality);
+        // The one pass over the fields reads what the line's own scan reads.
+        const GgaScan once = ReadGga(line, context.readerFixQuality).scan, scanned = ScanGga(line);
+        Check(once.count == scanned.count && once.fixQuality == scanned.fixQuality);
+        Check(once.count < 1 || once.utcTime == scanned.utcTime);
+        Check(once.count < 3 || once.altitude == scanned.altitude);
+        Check(once.count < 4 || once.separation == scanned.separation);
         Check(!fix || line.find("GGA") != std::string::npos);
         Check(!effects.fixArrived || fix);
         Check(std::isfinite(state.SpeedKnots) && state.SpeedKnots >= 0);

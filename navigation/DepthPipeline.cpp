@@ -73,6 +73,16 @@ const TypeRule* RuleOf(std::string_view type) {
     return nullptr;
 }
 
+// Sounders without a bottom send all nines in their depth field ("9999.99"):
+// a value of the nines' thousands is that, not a depth.
+bool NoBottomValue(double raw) { return raw >= 9999 && raw < 10000; }
+
+std::string RefusalText(double depth) {
+    return "Depth " + platform::FloatToStr(depth) +
+           " m is refused: no sounder measures a negative depth or one deeper than the deepest "
+           "sea. The line stays in the port log; no row takes it as a depth.";
+}
+
 bool Holds(std::string_view line, std::string_view what) {
     return what.empty() || line.find(what) != std::string_view::npos;
 }
@@ -166,6 +176,18 @@ DepthLineResult DepthPipeline::ProcessLine(SurveyState& state, std::string_view 
             break;
     }
 
+    // A value no sounder measures is no depth: the port log keeps the line,
+    // and neither the rows nor the displays take it.
+    const auto refuse = [&](double& raw) {
+        if (raw >= 0 && raw <= kDeepestSeaM && !NoBottomValue(raw)) return false;  // NaN fails
+        Note(result, DepthNote::DepthRefused, true, [&] { return RefusalText(raw); });
+        raw = 0;
+        return true;
+    };
+    const bool highRefused = refuse(result.rawHigh);
+    const bool lowRefused = refuse(result.rawLow);
+    if (!highRefused && !lowRefused) Note(result, DepthNote::DepthRefused, false, "");
+
     const double single = state.ManualSoundVelocity;
     result.soundVelocityUsed = std::isfinite(single) && single > 0 ? single : kNoCorrectionVelocity;
     if (scanned < rule->values) {
@@ -184,13 +206,11 @@ DepthLineResult DepthPipeline::ProcessLine(SurveyState& state, std::string_view 
             const double sv = SoundVelocityFor(raw, state, inputs.profile, result);
             result.soundVelocityUsed = sv;
             depth = raw * sv / 1500.0 + draft;
-            // A raw depth near the largest double overflows the correction:
-            // no depth, rather than an infinity for the alert and the echogram.
-            const bool finite = std::isfinite(depth);
-            Note(result, DepthNote::DepthOutOfRange, !finite, [&] {
-                return "Depth " + platform::FloatToStr(raw) + " m is out of range: no depth is used.";
-            });
-            if (!finite) {
+            // A correction (a wild profile line or draft) may carry a sound
+            // depth beyond any sea: no depth either.
+            const bool plausible = std::isfinite(depth) && depth <= kDeepestSeaM;
+            if (!plausible) {
+                Note(result, DepthNote::DepthRefused, true, [&] { return RefusalText(depth); });
                 depth = 0;
                 text = "--.--";
                 return;
@@ -230,8 +250,10 @@ std::string BuildRawCsvRow(const SurveyState& s, const DepthLineResult& line,
     row = platform::DateTimeToStr(in.now);
     add(Fixed(s.GnssLatitude, 10));
     add(Fixed(s.GnssLongitude, 10));
-    add(Fixed(in.grid ? in.grid->easting : 0, 2));
-    add(Fixed(in.grid ? in.grid->northing : 0, 2));
+    // Without a grid position (no fix, no projection) they stay empty: no
+    // row stands at the grid's origin.
+    add(in.grid ? Fixed(in.grid->easting, 2) : std::string());
+    add(in.grid ? Fixed(in.grid->northing, 2) : std::string());
     add(Fixed(s.ManualTide - s.DepthHigh, 2));
     add(Fixed(s.ManualTide - s.DepthLow, 2));
     add(Fixed(s.DepthHigh, 2));

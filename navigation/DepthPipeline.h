@@ -46,7 +46,7 @@ struct DepthLineInputs {
     // the row's GPS column says 0 and no XYZ row is written.
     bool positionFresh = false;
     // The row's grid position: the projection of its own latitude and
-    // longitude (GridOfLatestFix); none gives easting and northing 0.
+    // longitude (GridOfLatestFix); none leaves easting and northing empty.
     std::optional<GridFix> grid;
     platform::DateTime now;  // for the row's Date
 };
@@ -60,8 +60,14 @@ enum class DepthNote {
     NoSoundVelocity,   // no valid single sound velocity: 1500 (no correction)
     ProfileLineBad,    // a profile line is not a number: the single velocity is used
     ProfileBeyondEnd,  // a raw depth beyond the last line: the deepest line is used
-    DepthOutOfRange,   // the corrected depth overflows: no depth
+    // A depth no sounder measures (negative, deeper than the deepest sea, or
+    // made so by its correction), or a sounder's all-nines "no bottom"
+    // (9999 to 9999.99...): refused, no row carries it.
+    DepthRefused,
 };
+
+// The deepest sea is about 10,935 m deep; a depth beyond this is no depth.
+inline constexpr double kDeepestSeaM = 11000.0;
 
 struct DepthLineResult {
     enum class Parse { Ignored, Failed, Parsed } parse = Parse::Ignored;

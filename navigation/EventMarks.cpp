@@ -17,9 +17,12 @@ std::string Fixed2(double value) {
 
 std::string EventLine(int number, const EventMarkValues& v) {
     return "\nEvent No:" + std::to_string(number) +
-           ",Date & Time:" + platform::DateTimeToStr(v.now) + ",Easting:" + Fixed2(v.easting) +
-           ",Northing:" + Fixed2(v.northing) + ",True Depth:" + v.depthHighText +
-           ",True Depth:" + v.depthLowText + ",Heading:" + Fixed2(v.gridHeading);
+           ",Date & Time:" + platform::DateTimeToStr(v.now) +
+           ",Easting:" + (v.positioned ? Fixed2(v.easting) : std::string()) +
+           ",Northing:" + (v.positioned ? Fixed2(v.northing) : std::string()) +
+           ",True Depth:" + v.depthHighText + ",True Depth:" + v.depthLowText +
+           ",Heading:" + Fixed2(v.gridHeading) +
+           ",GPS:" + std::to_string(v.positioned ? v.fixQuality : 0);
 }
 
 EventNumber NextEventNumber(const std::string& settingsPath) {

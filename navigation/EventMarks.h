@@ -4,10 +4,12 @@
 //
 // The line, with no line end of its own after it:
 //   "\nEvent No:3,Date & Time:2024-05-01 093015250,Easting:512345.68,
-//    Northing:4512345.12,True Depth:12.34,True Depth:12.50,Heading:45.00"
+//    Northing:4512345.12,True Depth:12.34,True Depth:12.50,Heading:45.00,GPS:4"
 // (one line; the date alone at exactly midnight; the depths are the realtime
-// window's label texts as they stand). Written through the append helper,
-// so the line break is stored as CR LF.
+// window's label texts as they stand). The last field is the quality of the
+// fix the mark stands at; a mark made without a fresh fix has no position:
+// its easting and northing are empty and its quality 0. Written through the
+// event log's writer, so the line break is stored as CR LF.
 #pragma once
 
 #include <string>
@@ -16,7 +18,9 @@
 
 struct EventMarkValues {
     platform::DateTime now;
+    bool positioned = false;  // a fresh fix gave the grid position below
     double easting = 0, northing = 0, gridHeading = 0;
+    int fixQuality = 0;       // of that fix; 0 without one
     std::string depthHighText = "---", depthLowText = "---";
 };
 

@@ -2,14 +2,17 @@
 // parameters in force per realtime start, under a three-line header written
 // when the day's file is new. Lines end in CR LF, the last one too.
 //
-// The file is read whole and written back through a temporary file and a
-// rename, so a crash keeps the earlier blocks. An existing file keeps its
+// Blocks are appended, all of one write or none (RetryingWriter's cut-back),
+// so the earlier blocks are never rewritten. An existing file keeps its
 // bytes and its encoding (a UTF-8 byte order mark, UTF-8, or the Windows
 // code page of older files); a new file is UTF-8.
+//
+// A block may end with the verdict on the set it names (whether the
+// survey could use it), since it is written after the set was checked.
 #pragma once
 
-#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/DeviceSettingsFile.h"
@@ -18,20 +21,26 @@
 // The three header lines for the date `now`.
 std::vector<std::string> GeodesyLogHeader(const platform::DateTime& now);
 
-// The 26 lines of one session block from the device settings values.
+// The 26 lines of one session block from the device settings values; with
+// a verdict, "Geodetic set: " + verdict and an empty line stand before its
+// closing dashes (28 lines).
 std::vector<std::string> GeodesySessionBlock(const DeviceSettingsValues& values,
-                                             const platform::DateTime& now);
+                                             const platform::DateTime& now,
+                                             const std::string& verdict = {});
 
 // The file of `now` in `logDir` (ends with '/'): date + " Geodesy.txt".
 std::string GeodesyLogPath(const std::string& logDir, const platform::DateTime& now);
 
 // One block as the file holds it: its lines, each ended by CR LF.
-std::string GeodesySessionText(const DeviceSettingsValues& values, const platform::DateTime& now);
+std::string GeodesySessionText(const DeviceSettingsValues& values, const platform::DateTime& now,
+                               const std::string& verdict = {});
 
-// Appends blocks made by GeodesySessionText, in order (with the header for
-// `now` when the file is new). False with the reason in `why` when the file
-// could not be read or written; the old file is then unchanged.
-bool AppendGeodesyBlocks(const std::string& path, const std::deque<std::string>& blocks,
+// Appends blocks made by GeodesySessionText, in order, with the header when
+// the file is new: dated as the file's name is (a block held over midnight
+// goes to its own day's file), `now` for a name without a date. False with
+// the reason in `why` when the file could not be read or written; the old
+// file is then unchanged.
+bool AppendGeodesyBlocks(const std::string& path, const std::vector<std::string_view>& blocks,
                          const platform::DateTime& now, std::string* why = nullptr);
 
 // Appends one block of `values` at `now`.

@@ -1,5 +1,9 @@
 #include "navigation/GnssSentences.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,10 +53,6 @@ bool Contains(std::string_view line, std::string_view what) {
     return line.find(what) != std::string_view::npos;
 }
 
-bool IsGga(std::string_view line) {
-    return nmea::TalkerSentenceType(line.substr(0, line.find('*'))) == "GGA";
-}
-
 }  // namespace
 
 std::optional<double> ScanHdtHeading(std::string_view line) {
@@ -76,21 +76,148 @@ GgaScan ScanGga(std::string_view line) {
     return scan;
 }
 
-bool GgaCarriesFix(std::string_view line, int previousQuality) {
-    if (!IsGga(line)) return false;
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "12", "-3.5", ".5", "5.": a number the scan reads whole, as it is.
+bool PlainDecimal(std::string_view t) {
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    bool digits = false, point = false;
+    for (const char c : t) {
+        if (IsDigit(c))
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// What the GGA scan makes of the fields after the sentence id when each is
+// read plainly (see ReadGga); std::nullopt when one is not.
+std::optional<GgaScan> ScanGgaFields(const std::vector<std::string_view>& f) {
+    // The format's conversions, field by field: %lf, %*lf, %*1s, %*lf,
+    // %*1s, %d, %*d, %*lf, %lf, %*1s, %lf.
+    enum Kind { Number, Letter, Integer };
+    static constexpr Kind kinds[] = {Number, Number, Letter, Number, Letter, Integer,
+                                     Integer, Number, Number, Letter, Number};
+    // The count a stored conversion brings the scan to, 0 for a skipped one.
+    static constexpr int counts[] = {1, 0, 0, 0, 0, 2, 0, 0, 3, 0, 4};
+    GgaScan scan;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        if (i + 1 >= f.size()) return scan;  // the line ends (or its '*' comes) here
+        const std::string_view t = f[i + 1];
+        if (t.empty()) {
+            // No number stops the scan; an empty letter field is read in a way
+            // of its own (the comma taken for the letter).
+            if (kinds[i] == Letter) return std::nullopt;
+            return scan;
+        }
+        double number = 0;
+        int integer = 0;
+        switch (kinds[i]) {
+            case Letter:
+                if (t.size() != 1 || static_cast<unsigned char>(t[0]) <= ' ') return std::nullopt;
+                break;
+            case Number:
+                if (!PlainDecimal(t) || !platform::ScanDouble(t, number)) return std::nullopt;
+                break;
+            case Integer: {
+                const std::string_view digits = t[0] == '+' ? t.substr(1) : t;
+                if (digits.empty() || !(IsDigit(digits[0]) || (digits[0] == '-' && t[0] != '+')))
+                    return std::nullopt;
+                const auto [end, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), integer);
+                if (error != std::errc() || end != digits.data() + digits.size())
+                    return std::nullopt;
+                break;
+            }
+        }
+        switch (counts[i]) {
+            case 1:
+                scan.utcTime = number;
+                break;
+            case 2:
+                scan.fixQuality = integer;
+                break;
+            case 3:
+                scan.altitude = number;
+                break;
+            case 4:
+                scan.separation = number;
+                break;
+            default:
+                continue;
+        }
+        scan.count = counts[i];
+    }
+    return scan;
+}
+
+}  // namespace
+
+GgaReading ReadGga(std::string_view line, int previousQuality) {
+    GgaReading r;
     const std::string_view sentence = line.substr(0, line.find('*'));
+    r.talker = nmea::TalkerSentenceType(sentence) == "GGA";
+    if (!r.talker) {
+        r.scan = ScanGga(line);
+        return r;
+    }
     thread_local std::vector<std::string_view> f;  // kept for its capacity: one per GGA line
     nmea::SplitFieldViews(sentence, ',', f);
-    if (f.size() < 10 || f[2].empty() || f[4].empty()) return false;
+    const std::optional<GgaScan> plain = f[0].size() == 6 ? ScanGgaFields(f) : std::nullopt;
+    r.scan = plain ? *plain : ScanGga(line);
+    if (f.size() < 10 || f[2].empty() || f[4].empty()) return r;
     if (!nmea::PositionDegrees(f[2], f[3], 90) || !nmea::PositionDegrees(f[4], f[5], 180))
-        return false;
+        return r;
     const int quality = f[6].empty() ? previousQuality : nmea::FieldInteger(f[6]);
-    return quality > 0;
+    r.carriesFix = quality > 0;
+    return r;
+}
+
+bool GgaCarriesFix(std::string_view line, int previousQuality) {
+    return ReadGga(line, previousQuality).carriesFix;
+}
+
+uint32_t FreshWindowMs(const SurveyState& state) {
+    if (state.FixIntervalMs == 0) return kFreshFixMs;
+    return std::min(kFreshFixMs, kFreshIntervals * state.FixIntervalMs + kLineDelayMs);
 }
 
 bool PositionFresh(const SurveyState& state, uint32_t nowTick, bool portOpen) {
-    return portOpen && state.LastFixTick != 0 && nowTick - state.LastFixTick < kFreshFixMs;
+    return portOpen && state.LastFixTick != 0 && nowTick - state.LastFixTick < FreshWindowMs(state);
 }
+
+namespace {
+
+// hhmmss.ss as seconds of the day; -1 for a time that is none.
+double UtcSeconds(double hhmmss) {
+    if (!(hhmmss >= 0 && hhmmss < 240000)) return -1;
+    const double hours = std::floor(hhmmss / 10000);
+    const double minutes = std::floor(std::fmod(hhmmss, 10000) / 100);
+    const double seconds = std::fmod(hhmmss, 100);
+    if (minutes >= 60 || seconds >= 60) return -1;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+// The receiver's interval from two fixes' UTC times; a longer gap than the
+// longest interval taken is an outage, not the interval.
+void NoteFixTime(SurveyState& state, double utcTime) {
+    const double now = UtcSeconds(utcTime);
+    if (now < 0) return;
+    if (state.LastFixUtcSeconds >= 0) {
+        double step = now - state.LastFixUtcSeconds;
+        if (step < 0) step += 86400;  // across midnight
+        if (step > 0 && step * 1000 <= kFreshFixMs)
+            state.FixIntervalMs = static_cast<uint32_t>(std::lround(step * 1000));
+    }
+    state.LastFixUtcSeconds = now;
+}
+
+}  // namespace
 
 FixColour FixColourOf(int fixQuality) {
     switch (fixQuality) {
@@ -136,9 +263,12 @@ GnssLineEffects ApplyGnssLine(SurveyState& state, std::string_view line,
     if (context.offsetsHidden) CopyOffsets(state, context.offsets);
     if (!context.corrupt) {
         if (Contains(line, "GGA")) {
-            effects.fixArrived = GgaCarriesFix(line, context.readerFixQuality);
-            effects.fixLost = !effects.fixArrived && IsGga(line);
-            const GgaScan gga = ScanGga(line);
+            const GgaReading reading = ReadGga(line, context.readerFixQuality);
+            effects.fixArrived = reading.carriesFix;
+            effects.fixLost = reading.talker && !reading.carriesFix;
+            const GgaScan& gga = reading.scan;
+            if (effects.fixArrived && gga.count >= 1 && gga.utcTime != 0)
+                NoteFixTime(state, gga.utcTime);
             state.NoValidPosition = gga.count < 2 || gga.utcTime == 0;
             if (gga.count == 4 && gga.fixQuality == 4) {
                 state.RtkAntennaHeight = gga.altitude + gga.separation;

@@ -35,19 +35,35 @@ struct GgaScan {
 };
 GgaScan ScanGga(std::string_view line);
 
-// Whether the serial reader takes a fix from this line: a talker GGA
-// ("$" + two letters + "GGA") with at least ten fields whose latitude and
-// longitude are given and on the globe, and whose quality is above 0 (an
-// empty quality field keeps `previousQuality`, as the reader does).
+// Everything the window takes from a line holding "GGA", read in one pass
+// over its fields: whether it is a talker's GGA ("$" + two letters +
+// "GGA"), whether the serial reader takes a fix from it (at least ten
+// fields, latitude and longitude given and on the globe, quality above 0,
+// an empty quality field keeping `previousQuality` as the reader does), and
+// the values ScanGga gives. Only a line whose fields the format would not
+// read plainly (blanks, exponents, an empty one-letter field...) is scanned
+// again by ScanGga itself.
+struct GgaReading {
+    bool talker = false;
+    bool carriesFix = false;
+    GgaScan scan;
+};
+GgaReading ReadGga(std::string_view line, int previousQuality);
 bool GgaCarriesFix(std::string_view line, int previousQuality);
 
-// A fix stands for the vessel's position this long after its GGA arrived,
-// until a GGA without a fix comes.
+// A fix stands for the vessel's position at most this long after its GGA
+// arrived, until a GGA without a fix comes.
 inline constexpr uint32_t kFreshFixMs = 2000;
+// Within that, a fix is fresh for a few of the receiver's own intervals (the
+// time between its fixes by their UTC times), plus the time a line may take
+// to reach the window: at 10 Hz 0.4 s, at 1 Hz the full 2 s.
+inline constexpr uint32_t kFreshIntervals = 3;
+inline constexpr uint32_t kLineDelayMs = 100;
+uint32_t FreshWindowMs(const SurveyState& state);
 // The latest position is fresh at tick count `nowTick`: a GGA carried a fix
-// less than kFreshFixMs before (SurveyState::LastFixTick), no GGA without a
-// fix came since, and the GNSS port is open. Rows without a fresh position go
-// to no XYZ file.
+// less than FreshWindowMs before (SurveyState::LastFixTick), no GGA without
+// a fix came since, and the GNSS port is open. Rows without a fresh position
+// go to no XYZ file.
 bool PositionFresh(const SurveyState& state, uint32_t nowTick, bool portOpen);
 
 // The colour of the realtime window's GNSS group for a fix quality.

@@ -224,6 +224,13 @@ MapTickResult RunMapTick(SurveyState& s, TCanvasModel& canvas, const DisplayValu
         if (!CacheGeodesy(m, *in.device, &why)) r.geodesyFault = why;
     }
     if (!m.Projection) {
+        // A fix without a grid position is no fix on the map: the box says
+        // so, in the no-fix colour.
+        s.FixQuality = 0;
+        if (!r.noFix) {
+            status.fixName = kNoGridPositionName;
+            s.PositionStatusText = PositionStatusText(status);
+        }
         s.GridEasting = s.GridNorthing = 0;
         if (s.VesselLayerId >= 0) canvas.ClearLayer(s.VesselLayerId);
         depthSpeedBox();

@@ -93,6 +93,10 @@ void PlaceSoundingLabel(TCanvasModel& canvas, const DisplayValues& display, doub
 // closed or failed, realtime stopped, or no fix for two seconds).
 inline constexpr const char* kNoFixStatusText = "No Fix";
 
+// The position box's first field while the geodetic set is refused: the
+// fix has no grid position.
+inline constexpr const char* kNoGridPositionName = "No Grid Position";
+
 // The speed handed to the depth/speed box without a fresh fix: "--.-".
 inline constexpr double kNoSpeed = std::numeric_limits<double>::quiet_NaN();
 

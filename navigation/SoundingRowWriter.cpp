@@ -4,11 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "platform/TextFiles.h"
 
 namespace {
 
@@ -31,15 +28,17 @@ int OpenAppend(const std::string& path) {
     return fd;
 }
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 SoundingRowWriter::SoundingRowWriter(std::string header, Hooks hooks, size_t capBytes)
-    : header_(std::move(header)), hooks_(std::move(hooks)), held_(capBytes) {}
+    : header_(std::move(header)),
+      writer_("Sounding rows", [this](RetryingWriter::Attempt& a) { return TryOnce(a); },
+              RetryingWriter::Hooks{std::move(hooks.ensureFolders),
+                                    [report = std::move(hooks.report)](const std::string& text,
+                                                                       const std::string&) {
+                                        if (report) report(text);
+                                    }},
+              capBytes) {}
 
 SoundingRowWriter::~SoundingRowWriter() { CloseFile(); }
 
@@ -72,20 +71,6 @@ int SoundingRowWriter::OpenTarget(const std::string& path, std::string& target, 
     return -1;
 }
 
-bool SoundingRowWriter::WriteHeld(int fd, off_t before, std::string& why) {
-    bytes_.clear();
-    if (before == 0) bytes_ = header_ + "\r\n";
-    for (const std::string& row : held_.Items()) {
-        bytes_ += row;
-        bytes_ += "\r\n";
-    }
-    if (platform::WriteAllBytes(fd, bytes_)) return true;
-    why = std::strerror(errno);
-    // No half row: cut the file back to where this write began.
-    (void)!::ftruncate(fd, before);  // a device (no size) cannot be cut; nothing was kept
-    return false;
-}
-
 void SoundingRowWriter::CloseFile() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -105,7 +90,9 @@ bool SoundingRowWriter::NameLeadsToOpenFile(const std::string& path) {
     return true;
 }
 
-bool SoundingRowWriter::TryOnce(const std::string& path, std::string& why) {
+bool SoundingRowWriter::TryOnce(RetryingWriter::Attempt& attempt) {
+    const std::string& path = attempt.path;
+    std::string& why = attempt.why;
     // The file stays open from row to row. It is opened anew for another
     // name (a new day), when the name no longer leads to it (removed, its
     // folder deleted, renamed and something else put in its place), after a
@@ -138,9 +125,15 @@ bool SoundingRowWriter::TryOnce(const std::string& path, std::string& why) {
     }
     // Rows are appended, so the file's end is where this write begins (a
     // device or a pipe has none: taken as empty).
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (WriteHeld(fd_, std::max<off_t>(end, 0), why)) {
+    bytes_.clear();
+    if (::lseek(fd_, 0, SEEK_END) <= 0) bytes_ = header_ + "\r\n";
+    for (const std::string_view row : attempt.texts) {
+        bytes_ += row;
+        bytes_ += "\r\n";
+    }
+    if (RetryingWriter::AppendWhole(fd_, bytes_, why)) {
         lastTarget_ = target_;
+        attempt.wroteTo = target_;
         return true;
     }
     CloseFile();
@@ -148,42 +141,18 @@ bool SoundingRowWriter::TryOnce(const std::string& path, std::string& why) {
 }
 
 bool SoundingRowWriter::Write(const std::string& path, const std::string& row) {
-    held_.Hold(row);
-    std::string why;
-    bool ok = TryOnce(path, why);
-    if (!ok) {
-        if (hooks_.ensureFolders) hooks_.ensureFolders();
-        ok = TryOnce(path, why);
-    }
-    if (!ok) {
-        if (held_.Failed() && hooks_.report)
-            hooks_.report("Sounding rows cannot be written to " + FileName(path) + ": " + why +
-                          ". Rows are held until the file can be written.");
-        return false;
-    }
-    if (const auto ended = held_.Written(); ended && hooks_.report)
-        hooks_.report("Sounding rows written again to " + FileName(lastTarget_) + ": " +
-                      std::to_string(ended->written) + " held rows written, " +
-                      std::to_string(ended->lost) + " rows lost.");
-    return true;
+    return writer_.Write(path, row);
 }
 
 void SoundingRowWriter::Touch(const std::string& path) {
-    if (!held_.Empty()) return;
-    std::string why;
-    (void)TryOnce(path, why);
+    if (writer_.Held() > 0) return;
+    RetryingWriter::Attempt attempt{path, {}, {}, {}};
+    (void)TryOnce(attempt);
 }
 
-size_t SoundingRowWriter::Flush(const std::string& path) {
-    std::string why;
-    bool written = held_.Empty() || TryOnce(path, why);
-    if (!written) {
-        if (hooks_.ensureFolders) hooks_.ensureFolders();
-        written = TryOnce(path, why);
-    }
+size_t SoundingRowWriter::Flush() {
+    const bool written = writer_.RetryQuietly();
     // The file is let go either way; the next row opens it again.
     CloseFile();
-    if (!written) return held_.Count() + held_.Lost();
-    held_.WrittenQuietly();
-    return held_.Lost();
+    return written ? writer_.Lost() : writer_.Held() + writer_.Lost();
 }

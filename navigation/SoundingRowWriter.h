@@ -12,9 +12,9 @@
 //   written first once writing works again; rows beyond the cap are counted
 //   as lost;
 // - a short write is cut back, so a file never ends in half a row.
-// An outage is reported once (file, reason); its end reports the rows
-// written and lost. Reports go to the `report` hook; nothing here shows a
-// window.
+// The retries, the hold and the reports are RetryingWriter's: an outage is
+// reported once (file, reason); its end reports the rows written and lost.
+// Reports go to the `report` hook; nothing here shows a window.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "navigation/HeldItems.h"
+#include "foundation/RetryingWriter.h"
 #include "platform/NameWatch.h"
 
 class SoundingRowWriter {
@@ -45,12 +45,13 @@ class SoundingRowWriter {
     // Puts the header into the empty or missing file `path` (the rows of
     // lines without a depth); a failure is not an outage.
     void Touch(const std::string& path);
-    // Writes held rows, if any, to `path` and lets the file go (Stop, the
-    // close); returns the number still held, which the close reports as lost.
-    size_t Flush(const std::string& path);
+    // Writes held rows, if any, to their file and lets the file go (Stop,
+    // the close); returns the number still held or lost in the outage, which
+    // the close reports as lost.
+    size_t Flush();
 
-    size_t HeldRows() const { return held_.Count(); }
-    size_t LostRows() const { return held_.Lost(); }
+    size_t HeldRows() const { return writer_.Held(); }
+    size_t LostRows() const { return writer_.Lost(); }
     // The file the last row went to (the own name or an "_n" name).
     const std::string& LastTarget() const { return lastTarget_; }
 
@@ -61,19 +62,15 @@ class SoundingRowWriter {
     // Opens `path` or one of its "_n" names for appending; -1 with errno's
     // reason in `why` when none opens.
     int OpenTarget(const std::string& path, std::string& target, std::string& why);
-    // Writes header (when the file, `before` bytes long, is empty) and the
-    // held rows; false with `why` when a write failed (the file cut back to
-    // its size before it).
-    bool WriteHeld(int fd, off_t before, std::string& why);
     void CloseFile();
     // True when the open file is the one `path` asks for and the name still
     // leads to it; looks the name up only when the watch saw a change.
     bool NameLeadsToOpenFile(const std::string& path);
-    bool TryOnce(const std::string& path, std::string& why);
+    // One try at the rows of `attempt` (with the header into an empty file).
+    bool TryOnce(RetryingWriter::Attempt& attempt);
 
     std::string header_;
-    Hooks hooks_;
-    HeldItems held_;
+    RetryingWriter writer_;
     std::string lastTarget_;
     int fd_ = -1;          // the open file, -1 for none
     platform::NameWatch nameWatch_;  // its name, while it is open under its own name
@@ -81,5 +78,5 @@ class SoundingRowWriter {
     dev_t dev_ = 0;
     std::string openFor_;  // the name asked for when fd_ was opened
     std::string target_;   // the name fd_ was opened under (the own or an "_n" name)
-    std::string bytes_;    // scratch of WriteHeld, kept for its capacity
+    std::string bytes_;    // scratch of TryOnce, kept for its capacity
 };

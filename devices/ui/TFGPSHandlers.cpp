@@ -240,10 +240,10 @@ void TFGPS::LockStateCheck1Click() {
         return;
     }
     const DeviceSettingsValues values = Values();
-    switch (SaveDeviceSettings(ini, values, !FCreating, [](const std::string& line) {
-        // The day's folders may have gone since the start: made again once.
-        const std::string log = EventLogPath();
-        return AppendEventLog(line, log) || (MakeDataFolders() && AppendEventLog(line, log));
+    switch (SaveDeviceSettings(ini, values, !FCreating, [](const std::vector<std::string>& lines) {
+        // All seven or none, now (the log's writer makes a vanished day
+        // folder again and cuts back a write the medium did not take).
+        return AppendEventLogNow(lines, EventLogPath());
     })) {
         case DeviceSettingsSave::Saved:
             break;

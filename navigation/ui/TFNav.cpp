@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "devices/ui/TfrmNTRIPSettings.h"
 #include "foundation/DayPaths.h"
 #include "foundation/DisplayValues.h"
+#include "foundation/EventLog.h"
 #include "foundation/FormPlacement.h"
 #include "foundation/LanguageManager.h"
 #include "navigation/CanvasViewSettings.h"
@@ -243,8 +245,13 @@ void TFNav::FormCreate() {
             PortLost(r, why);
         };
         reader->OnPortReopened = [this](TPlovanSerialGPS* r) { PortReopened(r); };
+        reader->OnPortArrived = [this](TPlovanSerialGPS* r) { PortArrived(r); };
     }
     Links = ApplicationLinks();
+    // The event log's own outage is shown as a survey fault; the log holds it.
+    SetEventLogReport([self = QPointer<TFNav>(this)](const std::string& t) {
+        if (self) self->ShowFault(t);
+    });
 
     // 10.
     fcad = CreateMapCanvas(ini);
@@ -369,7 +376,7 @@ bool TFNav::FormCloseQuery() {
     // with the window at the latest.
     WaitForScreenshots(5000);
     // The close bypasses Stop: rows held through an outage go out now.
-    FlushSoundingRows();
+    FlushHeldRecords();
     // 4.
     SleepMs(50);
     // 5. The drawing is never thrown away unseen: when it cannot be saved

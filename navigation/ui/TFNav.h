@@ -19,12 +19,12 @@
 #include <set>
 #include <string>
 
+#include "foundation/RetryingWriter.h"
 #include "navigation/CanvasViewSettings.h"
 #include "navigation/DepthPipeline.h"
 #include "navigation/Echogram.h"
 #include "navigation/GnssSentences.h"
 #include "navigation/KmlImport.h"
-#include "navigation/RetryingWriter.h"
 #include "navigation/ScreenGrab.h"
 #include "navigation/SoundingRowWriter.h"
 #include "platform/FileDialogs.h"
@@ -157,11 +157,15 @@ class TFNav : public QMainWindow {
     // A port whose device went away while open, and its return (either reader).
     void PortLost(TPlovanSerialGPS* reader, const std::string& why);
     void PortReopened(TPlovanSerialGPS* reader);
-    // Appends the start block to the day's geodesy record; a failure is
+    // A port that was not there at Start came and opened (either reader).
+    void PortArrived(TPlovanSerialGPS* reader);
+    // Appends the start block to the day's geodesy record with the verdict
+    // on its set (`refused` holds why the survey cannot use it); a failure is
     // reported (once per cause) and the start goes on.
-    void WriteGeodesySessionLog();
-    // Held sounding rows go to their files, or their loss is logged (the close).
-    void FlushSoundingRows();
+    void WriteGeodesySessionLog(const std::optional<std::string>& refused = std::nullopt);
+    // Everything still held goes to its file (sounding rows, event log
+    // entries, geodesy blocks), or its loss is said (the close).
+    void FlushHeldRecords();
 
     TFNavLinks Links;
 
@@ -393,6 +397,9 @@ class TFNav : public QMainWindow {
     void PortMessage(const std::string& text, bool show);
     // A survey fault: message window (shown), status bar, event log.
     void SurveyFault(const std::string& text);
+    // The same without the event log (the log's own outage, which the log
+    // holds itself).
+    void ShowFault(const std::string& text);
     void SetRealtimeDown(bool down);
     // The close's box for a drawing that could not be saved as `name`:
     // Save As (true when it saved), close without it (true), or stay (false).
@@ -401,9 +408,10 @@ class TFNav : public QMainWindow {
     void StopRealtime();
     // Start reads the geodetic set the map, the rows and the event marks
     // use until the next Start; a refused one is said once (its edit and
-    // reason) and leaves no grid position at all.
-    void ReadGeodeticSet();
+    // reason) and leaves no grid position at all. Returns why it is refused.
+    std::optional<std::string> ReadGeodeticSet();
     void GeodesyRefused(const std::string& why);
+    static std::string GeodesyRefusalText(const std::string& why);
     // The latest position stands for now (PositionFresh with ZGPS1's port).
     bool PositionIsFresh() const;
     // No fix stands (idle, closed or failed port, Stop, or no fix for two
@@ -430,11 +438,10 @@ class TFNav : public QMainWindow {
     bool FRealtimeDown = false;  // bRealtime's down state, kept by the GNSS port events
     DepthPipeline FDepthPipeline;
     std::unique_ptr<SoundingRowWriter> FCsvWriter, FXyzWriter;
-    // The event marks' lines and the geodesy record: held and written again
-    // when their folder has gone (made at the first use).
-    RetryingWriter& EventLines();
+    // The geodesy record: held and written again when its folder has gone
+    // (made at the first use). The event log has its own (foundation/EventLog).
     RetryingWriter& GeodesyRecord();
-    std::unique_ptr<RetryingWriter> FEventLines, FGeodesyRecord;
+    std::unique_ptr<RetryingWriter> FGeodesyRecord;
     std::set<std::string> FMapFaults;  // causes of the map and event faults reported
 
     std::string FCurrentFile;

@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <cerrno>
-#include <cstring>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/TPlovanSerialGPS.h"
@@ -31,7 +29,6 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
-#include "platform/TextFiles.h"
 #include "tools/ui/TFShape.h"
 #include "tools/ui/TNavset.h"
 #include "tools/ui/TfLatency.h"
@@ -183,8 +180,11 @@ void TFNav::btEventAddClick() {
     // 1 to 3. A counter that cannot be stored is said; the mark goes on.
     const std::string settings = SettingsFilePath();
     const EventNumber next = NextEventNumber(settings);
-    // The mark stands at its own position: the latest fix, projected now.
-    const std::optional<GridFix> at = GridOfLatestFix(g_Survey);
+    // The mark stands at its own position: the latest fix, projected now,
+    // when it is fresh. Without one it is numbered and logged, but not drawn
+    // at a place the vessel has left.
+    std::optional<GridFix> at;
+    if (PositionIsFresh()) at = GridOfLatestFix(g_Survey);
     if (fcad && at) fcad->AddNumberLabel(at->easting, at->northing, next.number);
     if (next.stored)
         MapFaultCleared("event counter");
@@ -192,33 +192,26 @@ void TFNav::btEventAddClick() {
         MapFault("event counter", "The event number could not be stored in " + settings +
                                       "; the next mark may repeat " +
                                       std::to_string(next.number) + ".");
+    if (!at && Links.Message)
+        Links.Message(QString::fromStdString("Event " + std::to_string(next.number) +
+                                             " has no position: no fresh fix with a grid "
+                                             "position stands."),
+                      true);
     // 4.
     EventMarkValues values;
     values.now = platform::Now();
-    values.easting = at ? at->easting : 0;
-    values.northing = at ? at->northing : 0;
+    if (at) {
+        values.positioned = true;
+        values.easting = at->easting;
+        values.northing = at->northing;
+    }
+    values.fixQuality = ZGPS1->GetFixQuality();
     values.gridHeading = g_Survey.GridHeading;
     if (fRealtime) {
         values.depthHighText = fRealtime->lDepthHi->text().toStdString();
         values.depthLowText = fRealtime->lDepthLo->text().toStdString();
     }
-    EventLines().Write(EventLogPath(), EventLine(next.number, values));
-}
-
-RetryingWriter& TFNav::EventLines() {
-    if (!FEventLines)
-        FEventLines = std::make_unique<RetryingWriter>(
-            "Event lines",
-            [](const std::string& path, const std::deque<std::string>& lines, std::string& why) {
-                std::string text;
-                for (const std::string& line : lines) text += line;
-                if (platform::AppendText(path, text)) return true;
-                why = std::strerror(errno);
-                return false;
-            },
-            RetryingWriter::Hooks{[] { return MakeDataFolders(); },
-                                  [this](const std::string& t) { SurveyFault(t); }});
-    return *FEventLines;
+    AppendEventLogText(EventLine(next.number, values), EventLogPath());
 }
 
 void TFNav::btEventResetClick() {

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <tuple>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/TPlovanSerialGPS.h"
@@ -27,6 +26,7 @@
 #include "navigation/ui/TfRealtime.h"
 #include "navigation/ui/TfWaterfal.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/VclText.h"
 #include "tools/ui/TFMsg.h"
@@ -90,7 +90,7 @@ void TFNav::PortMessage(const std::string& text, bool show) {
     AppendEventLog(text, EventLogPath());
 }
 
-void TFNav::SurveyFault(const std::string& text) {
+void TFNav::ShowFault(const std::string& text) {
     const QString message = QString::fromStdString(text);
     if (Links.Message) Links.Message(message, true);
     // The fault stays in panel 5 over the text of the line that caused it.
@@ -99,6 +99,10 @@ void TFNav::SurveyFault(const std::string& text) {
         sStatusBar->SetPanelText(5, message);
         sStatusBar->SetPanelWidth(5, sStatusBar->TextWidth(message) + 20);
     }
+}
+
+void TFNav::SurveyFault(const std::string& text) {
+    ShowFault(text);
     AppendEventLog(text, EventLogPath());
 }
 
@@ -120,19 +124,20 @@ void TFNav::bRealtimeClick() {
 }
 
 void TFNav::StartRealtime() {
-    // 1.
-    WriteGeodesySessionLog();
     // The offsets copies come from the window at once, not only with the
     // first GNSS line while it is hidden.
     if (Links.Offsets) CopyOffsets(g_Survey, Links.Offsets());
-    // 2. An Apply that refuses a text has said why; Start ends there.
+    // 2. An Apply that refuses a text has said why; Start ends there, and
+    // no record tells of a survey that never started.
     if (FGPS && (!FGPS->GPSSetClick() || !FGPS->SensorSetClick())) return;
-    // The set the record just named, for this whole session.
-    ReadGeodeticSet();
+    // The set for this whole session, and (1.) its record with the verdict.
+    const std::optional<std::string> refused = ReadGeodeticSet();
+    WriteGeodesySessionLog(refused);
     // Nothing of the last session's fix stands for this one: no row takes
     // its position and no track line joins its last point.
     g_Survey.GnssLatitude = g_Survey.GnssLongitude = g_Survey.GnssHeight = 0;
     g_Survey.LastFixTick = 0;
+    g_Survey.FixIntervalMs = 0;
     StartNewTrack(g_Survey.MapTick);
     ShowNoFix();
     if (!FCsvWriter) {
@@ -141,8 +146,9 @@ void TFNav::StartRealtime() {
         FCsvWriter = std::make_unique<SoundingRowWriter>(kRawCsvHeader, hooks);
         FXyzWriter = std::make_unique<SoundingRowWriter>(kSimpleXyzHeader, hooks);
     }
-    // 3. A port that does not open is said, and realtime still starts.
-    ZGPS1->Open();
+    // 3. A port that does not open is said, and realtime still starts: it is
+    // tried again as a lost one is, and said when it comes.
+    ZGPS1->OpenOrWait();
     g_Survey.RealtimeStartTick = NonZeroTick();
     if (!ZGPS1->FOpen)
         SurveyFault("GPS port " + TPlovanSerialGPS::PortName(ZGPS1->FPortNumber) +
@@ -151,7 +157,7 @@ void TFNav::StartRealtime() {
     if (FGPS && FGPS->IsSensorEnabled()) {
         const std::string port = TPlovanSerialGPS::PortName(ZSENSOR->FPortNumber);
         try {
-            ZSENSOR->Open();
+            ZSENSOR->OpenOrWait();
             if (ZSENSOR->FOpen) {
                 if (Links.Message)
                     Links.Message(QString::fromStdString("ZSENSOR Open called on port: " + port),
@@ -191,6 +197,9 @@ void TFNav::StartRealtime() {
     AppendEventLog("Realtime STARTED", EventLogPath());
     // 7.
     g_Survey.RealtimeRunning = true;
+    // A whole line run on a refused set would be run for nothing: every
+    // Start with one says so in a box, besides the message window.
+    if (refused) platform::ShowMessage(GeodesyRefusalText(*refused));
 }
 
 void TFNav::StopRealtime() {
@@ -203,10 +212,11 @@ void TFNav::StopRealtime() {
     // The row files are let go with the ports (held rows written when they
     // can be), so the medium they are on can be taken out.
     if (FCsvWriter) {
-        FCsvWriter->Flush(g_CoordinatesCsvPath);
-        FXyzWriter->Flush(g_XyzDir + g_SessionDate + " Simple XYZ.csv");
+        FCsvWriter->Flush();
+        FXyzWriter->Flush();
     }
-    if (FEventLines) FEventLines->Retry(EventLogPath());
+    EventLogWriter().Retry();
+    if (FGeodesyRecord) FGeodesyRecord->Retry();
     // 2.
     tMap->stop();
     tEchogram->stop();
@@ -231,27 +241,35 @@ RetryingWriter& TFNav::GeodesyRecord() {
     if (!FGeodesyRecord)
         FGeodesyRecord = std::make_unique<RetryingWriter>(
             "Geodesy records",
-            [](const std::string& path, const std::deque<std::string>& blocks, std::string& why) {
-                return AppendGeodesyBlocks(path, blocks, platform::Now(), &why);
+            [](RetryingWriter::Attempt& a) {
+                return AppendGeodesyBlocks(a.path, a.texts, platform::Now(), &a.why);
             },
             RetryingWriter::Hooks{[] { return MakeDataFolders(); },
-                                  [this](const std::string& t) { SurveyFault(t); }});
+                                  [this](const std::string& t, const std::string&) {
+                                      SurveyFault(t);
+                                  }});
     return *FGeodesyRecord;
 }
 
-void TFNav::ReadGeodeticSet() {
-    if (!FGPS) return;
+std::optional<std::string> TFNav::ReadGeodeticSet() {
+    if (!FGPS) return std::nullopt;
     DropGeodesyCache(g_Survey.MapTick);
     std::string why;
     MapFaultCleared("geodesy");
-    if (!CacheGeodesy(g_Survey.MapTick, FGPS->Values(), &why)) GeodesyRefused(why);
+    if (CacheGeodesy(g_Survey.MapTick, FGPS->Values(), &why)) return std::nullopt;
+    GeodesyRefused(why);
+    return why;
+}
+
+std::string TFNav::GeodesyRefusalText(const std::string& why) {
+    return "The geodetic parameters cannot be used: " + why +
+           " No grid position and no XYZ row is made until Realtime starts with parameters "
+           "that can be used.";
 }
 
 void TFNav::GeodesyRefused(const std::string& why) {
     g_Survey.GridEasting = g_Survey.GridNorthing = 0;
-    MapFault("geodesy", "The geodetic parameters cannot be used: " + why +
-                            " No grid position and no XYZ row is made until Realtime starts "
-                            "with parameters that can be used.");
+    MapFault("geodesy", GeodesyRefusalText(why));
 }
 
 bool TFNav::PositionIsFresh() const {
@@ -272,6 +290,8 @@ void TFNav::GnssGone() {
     tMap->stop();
     FMapPausedByDrawing = false;
     g_Survey.LastFixTick = 0;
+    // No fixed track spans the time without a fix.
+    StartNewTrack(g_Survey.MapTick);
     ShowNoFix();
 }
 
@@ -283,10 +303,14 @@ void TFNav::StartMapTick() {
 
 bool TFNav::DrawingInProgress() const { return fcad && (fcad->FDrawing || fcad->FHasStartPoint); }
 
-void TFNav::WriteGeodesySessionLog() {
+void TFNav::WriteGeodesySessionLog(const std::optional<std::string>& refused) {
     if (!FGPS) return;
     const platform::DateTime now = platform::Now();
-    GeodesyRecord().Write(GeodesyLogPath(g_LogDir, now), GeodesySessionText(FGPS->Values(), now));
+    const std::string verdict =
+        refused ? "REFUSED: " + *refused + " No grid position and no XYZ row in this session."
+                : "used";
+    GeodesyRecord().Write(GeodesyLogPath(g_LogDir, now),
+                          GeodesySessionText(FGPS->Values(), now, verdict));
 }
 
 void TFNav::ZGPS1Connect(int port) {
@@ -330,8 +354,11 @@ std::string PortTitle(const TPlovanSerialGPS* reader, const TPlovanSerialGPS* gn
 
 void TFNav::PortLost(TPlovanSerialGPS* reader, const std::string& why) {
     // No fix comes from a device that is gone; the next line after its
-    // return starts the tick again.
-    if (reader == ZGPS1) GnssGone();
+    // return starts the tick again, and the GNSS monitor stays red till then.
+    if (reader == ZGPS1) {
+        GnssGone();
+        if (FGPS) FGPS->SetGpsMemoColor(kMonitorTimedOut);
+    }
     const std::string text = PortTitle(reader, ZGPS1) + " lost: " + why;
     g_LastPortMessage = QString::fromStdString(text);
     SurveyFault(text);
@@ -339,6 +366,12 @@ void TFNav::PortLost(TPlovanSerialGPS* reader, const std::string& why) {
 
 void TFNav::PortReopened(TPlovanSerialGPS* reader) {
     const std::string text = PortTitle(reader, ZGPS1) + " reopened";
+    g_LastPortMessage = QString::fromStdString(text);
+    SurveyFault(text);
+}
+
+void TFNav::PortArrived(TPlovanSerialGPS* reader) {
+    const std::string text = PortTitle(reader, ZGPS1) + " opened: the device came after Start";
     g_LastPortMessage = QString::fromStdString(text);
     SurveyFault(text);
 }
@@ -368,7 +401,12 @@ void TFNav::ZGPS1NewCommand(const std::string& line) {
     context.positionFresh = PositionIsFresh();
     if (FGPS && FEchoRawSentences) FGPS->EchoGnssLine(line);
     const GnssLineEffects effects = ApplyGnssLine(g_Survey, line, context);
-    if (effects.fixArrived) g_Survey.LastFixTick = NonZeroTick();
+    if (effects.fixArrived) {
+        // A fix after a time without a fresh one starts a new track segment:
+        // no line is drawn across the gap.
+        if (!context.positionFresh) StartNewTrack(g_Survey.MapTick);
+        g_Survey.LastFixTick = NonZeroTick();
+    }
     if (effects.fixLost) g_Survey.LastFixTick = 0;
     if (effects.startMapTick) {
         if (drawing)
@@ -432,8 +470,9 @@ void TFNav::ZSENSORNewCommand(const std::string& line) {
     in.now = platform::Now();
     const DepthLineResult result = FDepthPipeline.Process(g_Survey, line, in);
     for (const auto& [note, text] : result.notes) {
-        (void)note;
         if (Links.Message) Links.Message(QString::fromStdString(text), true);
+        // A refused depth is a measurement not taken: the log says so too.
+        if (note == DepthNote::DepthRefused) AppendEventLog(text, EventLogPath());
     }
     if (result.parse == DepthLineResult::Parse::Ignored) return;
     QueueDepthStatus(result.statusText);
@@ -492,22 +531,23 @@ void TFNav::ShowDepthStatus() {
     sStatusBar->SetPanelWidth(5, sStatusBar->TextWidth(status) + 20);
 }
 
-void TFNav::FlushSoundingRows() {
+void TFNav::FlushHeldRecords() {
     // Held event lines and geodesy blocks get their last chance too; those
     // beyond the hold's cap were lost already and count among them.
-    const std::tuple<RetryingWriter*, std::string, const char*> records[] = {
-        {FEventLines.get(), EventLogPath(), "event lines"},
-        {FGeodesyRecord.get(), GeodesyLogPath(g_LogDir, platform::Now()), "geodesy records"}};
-    for (const auto& [writer, path, what] : records)
-        if (writer && !writer->Retry(path))
-            SurveyFault(std::to_string(writer->Held() + writer->Lost()) + " " + what +
-                        " were lost at the close.");
+    const std::pair<RetryingWriter*, const char*> records[] = {
+        {&EventLogWriter(), "event lines"}, {FGeodesyRecord.get(), "geodesy records"}};
+    for (const auto& [writer, what] : records)
+        if (writer && !writer->Retry()) {
+            const size_t lost = writer->Held() + writer->Lost();
+            writer->Forget();
+            SurveyFault(std::to_string(lost) + " " + what + " were lost at the close.");
+        }
     const std::pair<SoundingRowWriter*, std::string> files[] = {
         {FCsvWriter.get(), g_CoordinatesCsvPath},
         {FXyzWriter.get(), g_XyzDir + g_SessionDate + " Simple XYZ.csv"}};
     for (const auto& [writer, path] : files) {
         if (!writer) continue;
-        const size_t lost = writer->Flush(path);
+        const size_t lost = writer->Flush();
         if (lost > 0)
             AppendEventLog(
                 std::to_string(lost) + " sounding rows for " + path + " were lost at the close.",

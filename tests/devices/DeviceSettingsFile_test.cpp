@@ -52,8 +52,8 @@ TEST(DeviceSettingsFile, SaveWritesEveryKeyAndTheLockLast) {
     std::vector<std::string> summary;
     std::vector<std::string> diskAtSummary;
     const DeviceSettingsSave result =
-        SaveDeviceSettings(ini, Sample(), true, [&](const std::string& line) {
-            summary.push_back(line);
+        SaveDeviceSettings(ini, Sample(), true, [&](const std::vector<std::string>& lines) {
+            summary.insert(summary.end(), lines.begin(), lines.end());
             diskAtSummary.push_back(phxtest::ReadAll(path));
             return true;
         });
@@ -114,7 +114,7 @@ TEST(DeviceSettingsFile, AFileThatCannotBeWrittenFailsTheSave) {
     platform::IniFile ini(path);
     int lines = 0;
     EXPECT_EQ(SaveDeviceSettings(ini, Sample(), true,
-                                 [&](const std::string&) {
+                                 [&](const std::vector<std::string>&) {
                                      ++lines;
                                      return true;
                                  }),
@@ -148,20 +148,20 @@ TEST(DeviceSettingsFile, OneSaveIsOneWriteWithTheBytesOfKeyByKey) {
     EXPECT_EQ(phxtest::ReadAll(folder + "batched.ini"), phxtest::ReadAll(folder + "keybykey.ini"));
 }
 
-// A summary line that cannot be written ends the summary and leaves the file
-// saying unlocked; the keys themselves stay saved.
+// A summary that cannot be written leaves the file saying unlocked; the keys
+// themselves stay saved.
 TEST(DeviceSettingsFile, ALostSummaryLineLeavesTheSettingsUnlocked) {
     phxtest::TempHome home;
     const std::string path = home.appData() + "PlovanHX.ini";
     platform::IniFile ini(path);
     std::vector<std::string> offered;
     EXPECT_EQ(SaveDeviceSettings(ini, Sample(), true,
-                                 [&](const std::string& line) {
-                                     offered.push_back(line);
-                                     return offered.size() < 2;
+                                 [&](const std::vector<std::string>& lines) {
+                                     offered.insert(offered.end(), lines.begin(), lines.end());
+                                     return false;
                                  }),
               DeviceSettingsSave::SummaryNotWritten);
-    EXPECT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered.size(), 7u);  // offered whole, never line by line
     platform::IniFile::DropCachedModels();
     const platform::IniFile back(path);
     EXPECT_EQ(back.ReadInteger("LOCK SETTINGS", "Lock Settings", 7), 0);

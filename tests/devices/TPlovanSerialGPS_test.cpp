@@ -430,13 +430,15 @@ TEST(TPlovanSerialGPS, ADeviceThatGoesAwayIsReportedOnceAndReopenedUnderItsName)
     EXPECT_TRUE(rig.sent.empty());
 
     // The adapter comes back under the same name: the reader finds it alone,
-    // and lines flow with nothing else said.
+    // and says it back with the first bytes, not before.
     rig.pty = std::make_unique<phxtest::Pty>();
     rig.pty->LinkAsCom(kPort);
-    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return reopened == 1; }, 2000));
-    EXPECT_FALSE(rig.gps.PortLost());
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return !rig.gps.PortLost(); }, 2000));
+    phxtest::PumpEventsFor(50);
+    EXPECT_EQ(reopened, 0);
     ASSERT_TRUE(rig.pty->Write("$GPHDT,2,T\r\n"));
     ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return rig.lines.size() == 2; }, 2000));
+    EXPECT_EQ(reopened, 1);
     EXPECT_EQ(rig.lines[1], "$GPHDT,2,T");
     EXPECT_EQ(rig.connects, 1);
     EXPECT_EQ(lost.size(), 1u);
@@ -453,7 +455,81 @@ TEST(TPlovanSerialGPS, ADeviceThatGoesAwayIsReportedOnceAndReopenedUnderItsName)
     rig.pty = std::make_unique<phxtest::Pty>();
     rig.pty->LinkAsCom(kPort);
     phxtest::PumpEventsFor(100);
-    EXPECT_EQ(reopened, 1);  // closed: no attempts any more
+    EXPECT_FALSE(rig.gps.FOpen);  // closed: no attempts any more
+    EXPECT_EQ(reopened, 1);
+}
+
+// A flaky adapter opens again and fails before its first byte: that is the
+// outage already said, never "reopened"; when it truly comes back, its bytes
+// say so once, and a loss after them is a new one.
+TEST(TPlovanSerialGPS, ADeviceThatFailsBeforeItsFirstByteIsNotSaidBack) {
+    Rig rig;
+    std::vector<std::string> lost;
+    int reopened = 0;
+    rig.gps.OnPortLost = [&](TPlovanSerialGPS*, const std::string& why) { lost.push_back(why); };
+    rig.gps.OnPortReopened = [&](TPlovanSerialGPS*) { ++reopened; };
+    rig.gps.FPollInterval = 5;
+    rig.gps.FReopenInterval = 20;
+    rig.gps.Open();
+    rig.pty->CloseMaster();
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return lost.size() == 1; }, 2000));
+    for (int i = 0; i < 2; ++i) {
+        // Opens, then goes before a byte.
+        rig.pty = std::make_unique<phxtest::Pty>();
+        rig.pty->LinkAsCom(kPort);
+        ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return !rig.gps.PortLost(); }, 2000));
+        rig.pty->CloseMaster();
+        ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return rig.gps.PortLost(); }, 2000));
+    }
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(lost.size(), 1u);
+    rig.pty = std::make_unique<phxtest::Pty>();
+    rig.pty->LinkAsCom(kPort);
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return !rig.gps.PortLost(); }, 2000));
+    ASSERT_TRUE(rig.pty->Write("$GPHDT,3,T\r\n"));
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return rig.lines.size() == 1; }, 2000));
+    EXPECT_EQ(reopened, 1);
+    rig.pty->CloseMaster();
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return lost.size() == 2; }, 2000));
+    rig.gps.Close();
+}
+
+// A port that is not there when realtime starts is tried as a lost one is,
+// and said when it comes; Close ends the waiting.
+TEST(TPlovanSerialGPS, APortMissingAtTheOpenIsTriedUntilItComes) {
+    Rig rig;
+    int arrived = 0;
+    rig.gps.OnPortArrived = [&](TPlovanSerialGPS*) {
+        EXPECT_EQ(rig.connects, 1);  // connected first
+        ++arrived;
+    };
+    rig.gps.FPollInterval = 5;
+    rig.gps.FReopenInterval = 20;
+    rig.pty.reset();  // unplugged
+    rig.gps.OpenOrWait();
+    EXPECT_FALSE(rig.gps.FOpen);
+    EXPECT_TRUE(rig.gps.WaitingForPort());
+    EXPECT_FALSE(rig.gps.LastOpenError().empty());
+    phxtest::PumpEventsFor(100);
+    EXPECT_EQ(arrived, 0);
+    rig.pty = std::make_unique<phxtest::Pty>();
+    rig.pty->LinkAsCom(kPort);
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return arrived == 1; }, 2000));
+    EXPECT_TRUE(rig.gps.FOpen);
+    EXPECT_FALSE(rig.gps.WaitingForPort());
+    ASSERT_TRUE(rig.pty->Write("$GPHDT,4,T\r\n"));
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return rig.lines.size() == 1; }, 2000));
+    rig.gps.Close();
+
+    // Stopped while it waits: no attempt after it.
+    rig.pty.reset();
+    rig.gps.OpenOrWait();
+    rig.gps.Close();
+    rig.pty = std::make_unique<phxtest::Pty>();
+    rig.pty->LinkAsCom(kPort);
+    phxtest::PumpEventsFor(100);
+    EXPECT_FALSE(rig.gps.FOpen);
+    EXPECT_EQ(arrived, 1);
 }
 
 TEST(TPlovanSerialGPS, AThrowingHandlerIsShownOnceAndLaterLinesStillCome) {

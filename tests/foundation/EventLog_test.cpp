@@ -37,7 +37,7 @@ TEST_F(EventLogTest, AtMidnightTheTimeIsLeftOut) {
     EXPECT_EQ(phxtest::ReadAll(path), "\r\nAuto Event:\t2025-03-08\tx");
 }
 
-TEST_F(EventLogTest, AMissingFolderDropsTheEntryAndCreatesNothing) {
+TEST_F(EventLogTest, AMissingFolderHoldsTheEntryAndCreatesNothing) {
     AppendEventLog("lost", home.home() + "no/folder/e.log");
     EXPECT_FALSE(std::filesystem::exists(home.home() + "no"));
 }

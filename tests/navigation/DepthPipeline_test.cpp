@@ -37,7 +37,7 @@ TEST_F(Depth, CorrectionAndRow) {
     EXPECT_TRUE(state.NewDepthFlag);
     ASSERT_TRUE(r.csvRow);
     EXPECT_EQ(*r.csvRow,
-              "2026-12-10 093005123,0.0000000000,0.0000000000,0.00,0.00,-12.80,0.20,13.00,0.00,"
+              "2026-12-10 093005123,0.0000000000,0.0000000000,,,-12.80,0.20,13.00,0.00,"
               "12.5,0,NMEA DPT,1500.00,0.50,0,0.00,0.20,0.00");
     // No XYZ row before the first projected position.
     EXPECT_FALSE(r.xyzRow);
@@ -67,7 +67,7 @@ TEST_F(Depth, AStalePositionMakesNoXyzRowAndQualityZero) {
         bool xyz;
     } cases[] = {
         {false, GridFix{500000, 4500000, 0}, ",500000.00,4500000.00,", false},
-        {true, std::nullopt, ",0.00,0.00,", false},
+        {true, std::nullopt, ",0.0000000000,,,", false},  // no grid position: left empty
         {true, GridFix{500000, 4500000, 0}, ",500000.00,4500000.00,", true},
     };
     for (const Case& c : cases) {
@@ -139,20 +139,27 @@ TEST_F(Depth, ANoteOfOneOfTwoDepthsIsSaidOnce) {
     }
 }
 
-TEST_F(Depth, HugeDepthsReadTheProfileWithinItsLines) {
+TEST_F(Depth, DeepDepthsReadTheProfileWithinItsLinesAndAbsurdOnesAreRefused) {
     in.profile.inUse = true;
     for (int i = 0; i < 10; ++i) in.profile.lines.push_back(std::to_string(1400 + i * 10));
     in.draft = 0;
+    in.grid = GridFix{500000, 4500000, 0};
+    in.positionFresh = true;
     const struct {
         const char* raw;
-        double velocity;  // 0: no depth
+        double velocity;  // 0: no depth, and no row carries it
         DepthNote note;
     } cases[] = {
-        {"1e25", 1490, DepthNote::ProfileBeyondEnd},
-        {"18446744073709551616", 1490, DepthNote::ProfileBeyondEnd},  // 2^64
-        {"9.5", 1490, DepthNote::ProfileBeyondEnd},                   // rounds to 10
-        {"1e308", 0, DepthNote::DepthOutOfRange},                     // raw x velocity overflows
+        {"10900", 1510, DepthNote::ProfileBeyondEnd},  // the deepest trench
+        {"9.5", 1510, DepthNote::ProfileBeyondEnd},    // rounds to 10
+        {"11000.01", 0, DepthNote::DepthRefused},      // deeper than any sea
+        {"10990", 0, DepthNote::DepthRefused},         // a raw the correction makes so
+        {"1e25", 0, DepthNote::DepthRefused},
+        {"18446744073709551616", 0, DepthNote::DepthRefused},  // 2^64
+        {"1e308", 0, DepthNote::DepthRefused},
+        {"-3.2", 0, DepthNote::DepthRefused},  // no sounder measures a negative depth
     };
+    in.profile.lines[9] = "1510";  // 10990 x 1510 / 1500 = 11063 m
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         pipeline = DepthPipeline();
@@ -163,8 +170,32 @@ TEST_F(Depth, HugeDepthsReadTheProfileWithinItsLines) {
         EXPECT_EQ(r.highText == "--.--", c.velocity == 0);
         EXPECT_TRUE(std::any_of(r.notes.begin(), r.notes.end(),
                                 [&](const auto& note) { return note.first == c.note; }));
-        ASSERT_TRUE(r.csvRow);  // the raw depth is kept
+        if (c.velocity != 0) {
+            EXPECT_TRUE(r.csvRow);
+            EXPECT_TRUE(r.xyzRow);
+            continue;
+        }
+        // Refused: said, and no row takes the value as a depth (a raw depth
+        // the sounder may give stays in its column, its true depth 0).
+        EXPECT_FALSE(r.xyzRow);
+        const bool rawAbsurd = !(raw >= 0 && raw <= kDeepestSeaM);
+        EXPECT_EQ(r.csvRow.has_value(), !rawAbsurd);
+        if (r.csvRow) {
+            EXPECT_NE(r.csvRow->find(",0.00,0.00,10990,"), std::string::npos) << *r.csvRow;
+        }
     }
+}
+
+TEST_F(Depth, ARunOfRefusedDepthsIsSaidOnce) {
+    const auto refusals = [](const DepthLineResult& r) {
+        return std::count_if(r.notes.begin(), r.notes.end(),
+                             [](const auto& n) { return n.first == DepthNote::DepthRefused; });
+    };
+    EXPECT_EQ(refusals(Run("$SDDPT,1e25,0.0")), 1);
+    EXPECT_EQ(refusals(Run("$SDDPT,-1,0.0")), 0);  // the same run
+    EXPECT_FALSE(Run("$SDDPT,99999,0.0").csvRow);
+    EXPECT_EQ(refusals(Run("$SDDPT,12,0.0")), 0);  // a depth ends the run
+    EXPECT_EQ(refusals(Run("$SDDPT,12000,0.0")), 1);
 }
 
 TEST_F(Depth, NoDepthValues) {

@@ -219,4 +219,68 @@ TEST(GgaFix, FreshForTwoSecondsWhileThePortIsOpen) {
     EXPECT_FALSE(PositionFresh(state, 0x100 + kFreshFixMs, true));
 }
 
+// The one pass over a GGA's fields gives what the line's own scan gives,
+// on plain lines and on every odd one that the scan reads its own way.
+TEST(GgaFix, OneReadingAgreesWithTheScan) {
+    const char* lines[] = {
+        "$GPGGA,123519.00,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,*47",
+        "$GNGGA,235000.10,4221.0000,N,07101.0000,W,4,12,0.8,12.300,M,35.100,M,1.0,0001",
+        "$GPGGA,123519.00,,,,,,,,,,,,,",
+        "$GPGGA,,,,,,,,,,,,,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,4,08,0.9,,M,,M,,",
+        "$GPGGA,123519,4807.038,,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",  // an empty letter
+        "$GPGGA,123519,4807.038,NN,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,1e5,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA, 123519,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,+4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,+-4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,99999999999,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,4x,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,4,08,0.9,12.3,M,-35.,M,,",
+        "$GPGGA,123519,4807.038,N,01131.000,E,4,08,0.9,.5,M,5*41",
+        "$GPGGA,123519*47",
+        "$GPGGA,12.3.4,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "$PGGA,123519,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "$GPGGAX,123519,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,",
+        "xx GGA yy",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const GgaScan once = ReadGga(line, 0).scan, scanned = ScanGga(line);
+        EXPECT_EQ(once.count, scanned.count);
+        EXPECT_EQ(once.utcTime, scanned.utcTime);
+        EXPECT_EQ(once.fixQuality, scanned.fixQuality);
+        EXPECT_EQ(once.altitude, scanned.altitude);
+        EXPECT_EQ(once.separation, scanned.separation);
+    }
+}
+
+// Fresh for a few of the receiver's own intervals (by its UTC times), two
+// seconds at most, and two seconds while the interval is unknown.
+TEST(GgaFix, FreshForAFewOfTheReceiversIntervals) {
+    SurveyState state;
+    GnssLineContext context;
+    context.readerFixQuality = 4;
+    const auto gga = [](const char* utc) {
+        return std::string("$GPGGA,") + utc + ",4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,";
+    };
+    ApplyGnssLine(state, gga("235959.95"), context);
+    EXPECT_EQ(FreshWindowMs(state), kFreshFixMs);
+    ApplyGnssLine(state, gga("000000.05"), context);  // across midnight: 100 ms
+    EXPECT_EQ(state.FixIntervalMs, 100u);
+    EXPECT_EQ(FreshWindowMs(state), 400u);
+    state.LastFixTick = 10000;
+    EXPECT_TRUE(PositionFresh(state, 10399, true));
+    EXPECT_FALSE(PositionFresh(state, 10400, true));
+    ApplyGnssLine(state, gga("000010.00"), context);  // a gap, not the interval
+    EXPECT_EQ(state.FixIntervalMs, 100u);
+    ApplyGnssLine(state, gga("000011.00"), context);  // a 1 Hz receiver
+    EXPECT_EQ(FreshWindowMs(state), kFreshFixMs);
+    // A GGA without a fix leaves the interval to the fixes.
+    context.readerFixQuality = 0;
+    ApplyGnssLine(state, "$GPGGA,000011.10,4807.038,N,01131.000,E,0,08,0.9,12.3,M,35.1,M,,",
+                  context);
+    EXPECT_EQ(state.FixIntervalMs, 1000u);
+}
+
 }  // namespace

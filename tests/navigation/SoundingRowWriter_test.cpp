@@ -70,7 +70,7 @@ TEST_F(RowWriter, FolderThatCannotBeMadeHoldsRowsUntilItCan) {
     EXPECT_TRUE(writer.Write(path, "r3"));
     EXPECT_EQ(phxtest::ReadAll(path), "H\r\nr1\r\nr2\r\nr3\r\n");
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[1].find("3 held rows written, 0 rows lost"), std::string::npos);
+    EXPECT_NE(reports[1].find("3 held written, 0 lost"), std::string::npos);
 }
 
 TEST_F(RowWriter, FullDiskHoldsRowsThenWritesThemInOrder) {
@@ -95,9 +95,9 @@ TEST_F(RowWriter, RowsBeyondTheCapAreCounted) {
     for (const char* row : {"aaa", "bbb", "ccc", "ddd"}) EXPECT_FALSE(small.Write(path, row));
     EXPECT_EQ(small.HeldRows(), 2u);
     EXPECT_EQ(small.LostRows(), 2u);
-    EXPECT_EQ(small.Flush(path), 4u);  // still nowhere to go: held and lost
+    EXPECT_EQ(small.Flush(), 4u);  // still nowhere to go: held and lost
     fs::remove(home.home() + "LOG");
-    EXPECT_EQ(small.Flush(path), 2u);  // the held ones written, the lost ones counted
+    EXPECT_EQ(small.Flush(), 2u);  // the held ones written, the lost ones counted
     EXPECT_EQ(phxtest::ReadAll(path), "H\r\naaa\r\nbbb\r\n");
 }
 
@@ -111,7 +111,7 @@ TEST_F(RowWriter, TheRowThatFindsTheFileAgainIsWrittenWhenTheHoldIsFull) {
     EXPECT_TRUE(small.Write(path, "ddd"));
     EXPECT_EQ(phxtest::ReadAll(path), "H\r\naaa\r\nbbb\r\nddd\r\n");
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[1].find("3 held rows written, 1 rows lost"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[1].find("3 held written, 1 lost"), std::string::npos) << reports[1];
 }
 
 TEST_F(RowWriter, DirectoryInTheCsvsPlaceDivertsToNumberedName) {
@@ -166,7 +166,7 @@ TEST_F(RowWriter, FileStaysOpenUntilItsNameLeadsElsewhere) {
     EXPECT_EQ(phxtest::OpenDescriptorCount(next), 1);
     EXPECT_EQ(phxtest::ReadAll(next), "H\r\nr4\r\n");
     // The close writes nothing more and lets the file go.
-    EXPECT_EQ(writer.Flush(next), 0u);
+    EXPECT_EQ(writer.Flush(), 0u);
     EXPECT_EQ(phxtest::OpenDescriptorCount(next), 0);
     EXPECT_TRUE(reports.empty());
 }

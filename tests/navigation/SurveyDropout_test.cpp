@@ -196,13 +196,14 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     ReportIdle();
 
     // It comes back under its name: lines and rows flow again without Stop,
-    // and the outage was said once.
+    // the outage was said once, and its end with the first line.
     gnss = std::make_unique<phxtest::Pty>();
     gnss->LinkAsCom(3);
-    ASSERT_TRUE(phxtest::PumpEventsUntil(
-        [] { return Events().find("GPS port COM3 reopened") != std::string::npos; }, 5000));
+    ASSERT_TRUE(phxtest::PumpEventsUntil([] { return !FNav->ZGPS1->PortLost(); }, 5000));
+    EXPECT_EQ(Events().find("GPS port COM3 reopened"), std::string::npos);
     Later(50);
     Fix(3, 0);
+    EXPECT_NE(Events().find("GPS port COM3 reopened"), std::string::npos);
     Depth(13);
     FNav->tMapTimer();
     ExpectRtkFix("the device back");
@@ -245,7 +246,7 @@ TEST_F(SurveyDropout, AStartWhoseGnssPortFailsMakesNoXyzRow) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         EXPECT_EQ(csv[i][kGps], "0");
         EXPECT_EQ(csv[i][kLat], "0.0000000000");
-        EXPECT_EQ(csv[i][kEasting], "0.00");
+        EXPECT_EQ(csv[i][kEasting], "");  // no grid position: no grid origin either
     }
     EXPECT_EQ(Rows(Xyz()).size(), 1u);
     ExpectNoFix("a Start without the GNSS port");
@@ -348,8 +349,8 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     const std::vector<Row> csv = Rows(Csv());
     ASSERT_EQ(csv.size(), 6u);
     for (size_t i = 1; i < csv.size(); ++i) {  // after the good session's row
-        EXPECT_EQ(csv[i][kEasting], "0.00");
-        EXPECT_EQ(csv[i][kNorthing], "0.00");
+        EXPECT_EQ(csv[i][kEasting], "");
+        EXPECT_EQ(csv[i][kNorthing], "");
         EXPECT_EQ(csv[i][kGps], "4");
     }
     EXPECT_EQ(g_Survey.GridEasting, 0);

@@ -282,43 +282,48 @@ TEST_F(SurveyEndToEnd, HostileNumbersReachNoCastWithoutABound) {
     EXPECT_NE(g_Survey.GridEasting, 0);  // the map tick projected the fix
 
     // A raw depth, the sound velocity its row names and the depth shown: a
-    // depth beyond the column takes its deepest line, one whose correction
-    // overflows is no depth.
+    // depth beyond the column takes its deepest line; one no sounder
+    // measures (beyond the deepest sea, negative) is no depth and no row.
     const struct {
         const char* raw;
-        const char* velocity;
+        const char* velocity;  // nullptr: no row
         bool shown;
     } depths[] = {
         {"0.7", "1510.00", true},
         {"1.5", "1520.00", true},
-        {"1e25", "1520.00", true},
+        {"1e25", nullptr, false},
         {"2.5", "1520.00", true},
-        {"4294967296.5", "1520.00", true},
-        {"1e308", "1520.00", false},
-        {"1.7976931348623157e308", "1520.00", false},
-        {"-1e25", "1530.00", false},  // no depth: the single sound velocity
+        {"4294967296.5", nullptr, false},
+        {"1e308", nullptr, false},
+        {"1.7976931348623157e308", nullptr, false},
+        {"-1e25", nullptr, false},
         {"0.7", "1510.00", true},
     };
     for (const auto& d : depths) {
         SCOPED_TRACE(d.raw);
         now.millisecond += 10;
+        const size_t rowsBefore = phxtest::ReadAll(g_CoordinatesCsvPath).size();
         ASSERT_TRUE(Run({now, "sounder", 1, "$SDDPT," + std::string(d.raw) + ",0.0\r\n"}, why))
             << why;
         tick();
         const std::string rows = phxtest::ReadAll(g_CoordinatesCsvPath);
+        EXPECT_EQ(fRealtime->lDepthHi->text() != "--.--", d.shown);
+        EXPECT_EQ(g_Survey.DepthHigh != 0, d.shown);
+        if (!d.velocity) {
+            EXPECT_EQ(rows.size(), rowsBefore);
+            continue;
+        }
         const std::string last = rows.substr(rows.rfind("\r\n", rows.size() - 3) + 2);
         std::vector<std::string> fields;
         std::stringstream cells(last);
         for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
         ASSERT_EQ(fields.size(), 18u) << last;
         EXPECT_EQ(fields[12], d.velocity) << last;
-        EXPECT_EQ(fRealtime->lDepthHi->text() != "--.--", d.shown);
-        EXPECT_EQ(g_Survey.DepthHigh != 0, d.shown);
     }
-    // The echogram drew the huge depths among the small ones.
+    // The echogram drew the depths, and none beyond any sea.
     const auto& history = FNav->FDepthHistory.depths;
     EXPECT_NE(std::find(history.begin(), history.end(), g_Survey.DepthHigh), history.end());
-    EXPECT_NE(std::find_if(history.begin(), history.end(), [](double d) { return d > 1e24; }),
+    EXPECT_EQ(std::find_if(history.begin(), history.end(), [](double d) { return d > 11000; }),
               history.end());
 
     // The second number of the two-number types (the battery, the low

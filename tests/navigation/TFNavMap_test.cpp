@@ -188,13 +188,14 @@ TEST_F(TFNavMap, EventLineByteForByte) {
     g_Survey.GridNorthing = 4512345.123;
     g_Survey.GridHeading = 45;
     Fix(41, 29);
+    nav->ZGPS1->FFixQuality = 4;
     ReadSet();
     fRealtime->lDepthHi->setText("12.34");
     fRealtime->lDepthLo->setText("12.50");
     nav->btEventAdd->click();
     EXPECT_EQ(Events(),
               "\r\nEvent No:3,Date & Time:2024-05-01 093015250,Easting:668207.89,"
-              "Northing:4540683.53,True Depth:12.34,True Depth:12.50,Heading:45.00");
+              "Northing:4540683.53,True Depth:12.34,True Depth:12.50,Heading:45.00,GPS:4");
     EXPECT_EQ(platform::IniFile(SettingsFilePath()).ReadInteger("EVENTS", "Event Number", 0), 3);
     ASSERT_EQ(nav->fcad->FNumberLabels.size(), 1u);
     EXPECT_EQ(nav->fcad->FNumberLabels[0].N, 3);
@@ -205,8 +206,12 @@ TEST_F(TFNavMap, FirstMarkBeforeAnyDepthOrTickAtMidnight) {
     StandAt({2024, 5, 2, 0, 0, 0, 0});
     nav->MarkEvent1->trigger();
     EXPECT_EQ(Events(),
-              "\r\nEvent No:1,Date & Time:2024-05-02,Easting:0.00,Northing:0.00,"
-              "True Depth:---,True Depth:---,Heading:0.00");
+              "\r\nEvent No:1,Date & Time:2024-05-02,Easting:,Northing:,"
+              "True Depth:---,True Depth:---,Heading:0.00,GPS:0");
+    // It has no position, and the surveyor is told; no label stands anywhere.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Event 1 has no position: no fresh fix with a grid position stands.");
+    EXPECT_TRUE(nav->fcad->FNumberLabels.empty());
     // Its own fix places the next mark, with no map tick in between.
     Fix(41, 29);
     ReadSet();
@@ -239,6 +244,8 @@ TEST_F(TFNavMap, ResetAsksAndRestartsTheNumbering) {
 }
 
 TEST_F(TFNavMap, AnUnwritableSettingsFileStillGivesTheLine) {
+    Fix(41, 29);  // marks with a position: no word of its lack
+    ReadSet();
     const std::string settings = SettingsFilePath();
     fs::remove(settings);
     fs::create_directories(settings);  // a folder in its place: no write can succeed
@@ -252,6 +259,8 @@ TEST_F(TFNavMap, AnUnwritableSettingsFileStillGivesTheLine) {
 }
 
 TEST_F(TFNavMap, EventLinesOutliveAnOutageInOrderWithOneReportEach) {
+    Fix(41, 29);  // marks with a position: no word of its lack
+    ReadSet();
     // A folder where the events file belongs: nothing can be written there.
     fs::remove(EventLogPath());  // the port's connect line
     fs::create_directories(EventLogPath());
@@ -280,16 +289,20 @@ TEST_F(TFNavMap, EventLinesOutliveAnOutageInOrderWithOneReportEach) {
 }
 
 TEST_F(TFNavMap, EventLinesStillHeldAtTheCloseAreSaid) {
+    Fix(41, 29);  // marks with a position: no word of its lack
+    ReadSet();
     fs::remove(EventLogPath());
     fs::create_directories(EventLogPath());
     nav->btEventAddClick();
     nav->btEventAddClick();
-    nav->FlushSoundingRows();
+    nav->FlushHeldRecords();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "2 event lines were lost at the close.");
 }
 
 TEST_F(TFNavMap, AMarkAfterTheDayFolderWentMakesItAgain) {
+    Fix(41, 29);  // marks with a position: no word of its lack
+    ReadSet();
     fs::remove_all(g_DayDir);
     nav->btEventAddClick();
     EXPECT_NE(phxtest::ReadAll(EventLogPath()).find("Event No:1,"), std::string::npos);

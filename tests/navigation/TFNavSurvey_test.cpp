@@ -139,7 +139,9 @@ TEST_F(TFNavSurvey, StartDepthRowsAndStopInOrder) {
         [this] { return Csv().find("\r\n", Csv().find("\r\n") + 2) != std::string::npos; }, 3000));
     const std::string csv = Csv();
     EXPECT_EQ(csv.rfind(std::string(kRawCsvHeader) + "\r\n", 0), 0u);
-    EXPECT_NE(csv.find(",48.1173000000,11.5166666667,0.00,0.00,-12.80,0.20,13.00,0.00,12.5,0,"
+    // The set of the settings (a semi-major axis alone) is refused: no grid
+    // position, so easting and northing stay empty.
+    EXPECT_NE(csv.find(",48.1173000000,11.5166666667,,,-12.80,0.20,13.00,0.00,12.5,0,"
                        "NMEA DPT,1500.00,0.50,4,47.40,0.20,45.90\r\n"),
               std::string::npos)
         << csv;
@@ -188,7 +190,7 @@ TEST_F(TFNavSurvey, ClickNeverTogglesTheDownState) {
     EXPECT_FALSE(g_Survey.RealtimeRunning);
 }
 
-TEST_F(TFNavSurvey, RefusedPortSettingsEndStartAfterTheGeodesyBlock) {
+TEST_F(TFNavSurvey, RefusedPortSettingsEndStartBeforeAnyRecord) {
     {
         platform::IniFile ini(SettingsFilePath());
         ini.WriteString("GPS1 COMUNICATION SETTINGS", std::string(kPortKeys[1]), "");
@@ -201,7 +203,8 @@ TEST_F(TFNavSurvey, RefusedPortSettingsEndStartAfterTheGeodesyBlock) {
     EXPECT_FALSE(nav->ZSENSOR->FOpen);
     EXPECT_EQ(nav->bRealtime->text(), "Start");
     EXPECT_EQ(Events().find("Realtime STARTED"), std::string::npos);
-    EXPECT_TRUE(fs::exists(g_LogDir + DateStamp() + " Geodesy.txt"));
+    // No geodesy record tells of a survey that never started.
+    EXPECT_FALSE(fs::exists(g_LogDir + DateStamp() + " Geodesy.txt"));
 }
 
 TEST_F(TFNavSurvey, SounderPortHeldByAnotherReaderIsSaid) {
@@ -256,16 +259,15 @@ TEST_F(TFNavSurvey, UnpluggedDevicesAreSaidOnceAndComeBackWithoutStop) {
     EXPECT_TRUE(g_Survey.SensorTimedOut);
     EXPECT_EQ(count("Sensor TimeOut."), 0);
 
-    // They come back under their names: lines flow again without Stop and Start.
+    // They come back under their names: lines flow again without Stop and
+    // Start, and each is said back with its first line.
     gnssPty = std::make_unique<phxtest::Pty>();
     sounderPty = std::make_unique<phxtest::Pty>();
     gnssPty->LinkAsCom(3);
     sounderPty->LinkAsCom(4);
     ASSERT_TRUE(phxtest::PumpEventsUntil(
-        [&] {
-            return count("GPS port COM3 reopened") == 1 && count("Sensor port COM4 reopened") == 1;
-        },
-        3000));
+        [&] { return !nav->ZGPS1->PortLost() && !nav->ZSENSOR->PortLost(); }, 3000));
+    EXPECT_EQ(count(" reopened"), 0);
     gnssPty->Write(fix("538"));
     ASSERT_TRUE(phxtest::PumpEventsUntil(
         [] { return std::abs(g_Survey.GnssLatitude - (48 + 7.538 / 60)) < 1e-9; }, 3000));
@@ -273,6 +275,8 @@ TEST_F(TFNavSurvey, UnpluggedDevicesAreSaidOnceAndComeBackWithoutStop) {
     ASSERT_TRUE(phxtest::PumpEventsUntil(
         [this] { return Csv().find(",7.5,0,NMEA DPT,") != std::string::npos; }, 3000))
         << Csv();
+    EXPECT_EQ(count("GPS port COM3 reopened"), 1);
+    EXPECT_EQ(count("Sensor port COM4 reopened"), 1);
     EXPECT_TRUE(g_Survey.RealtimeRunning);
     const std::string events = Events();
     EXPECT_LT(events.find("GPS port COM3 lost: "), events.find("GPS port COM3 reopened"));

@@ -44,8 +44,18 @@ Pty::Pty() {
 }
 
 Pty::~Pty() {
+    RemoveLinks();
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
+}
+
+void Pty::RemoveLinks() {
+    // Only a link that still leads here: another Pty may have taken the name.
+    for (const std::string& link : links_) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(link, ec) == slavePath_) std::filesystem::remove(link, ec);
+    }
+    links_.clear();
 }
 
 std::string Pty::LinkAs(const std::string& name) {
@@ -57,6 +67,7 @@ std::string Pty::LinkAs(const std::string& name) {
     fs::remove(link, ec);
     fs::create_symlink(slavePath_, link, ec);
     EXPECT_FALSE(ec) << "cannot link " << link << ": " << ec.message();
+    links_.push_back(link);
     return link;
 }
 
@@ -102,6 +113,7 @@ std::string Pty::Read(size_t count, int timeoutMs) {
 std::string Pty::ReadAvailable() { return Read(static_cast<size_t>(-1), 0); }
 
 void Pty::CloseMaster() {
+    RemoveLinks();
     if (master_ >= 0) ::close(master_);
     master_ = -1;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace phxtest {
 
@@ -38,7 +39,9 @@ class Pty {
     // Whatever the master holds now, without waiting.
     std::string ReadAvailable();
 
-    // The device goes away: the master closes, the slave sees a hang-up.
+    // The device goes away: the master closes, the slave sees a hang-up,
+    // and its COM links go (the kernel may give its number to another
+    // test's pseudo-terminal, which a reader trying the link would open).
     void CloseMaster();
 
     // What the slave is configured to now, and its speed as a number (any rate).
@@ -49,6 +52,8 @@ class Pty {
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
+    std::vector<std::string> links_;  // made by LinkAs
+    void RemoveLinks();
 };
 
 // Runs the Qt event loop (timers included) until `done` is true or

@@ -12,10 +12,13 @@ layouts of the raw depth CSV, the simple XYZ file, the event log, the port
 logs and the geodesy record; the depth correction raw x sv / 1500 + draft;
 the GNSS sentence scans; the NMEA checksum and line rules of the serial
 reader; a row's easting and northing as its own latitude and longitude
-projected by PROJ's cct (datum shift, then Transverse Mercator); a fresh
-position (a GGA with a fix less than two seconds before the depth line, no
-GGA without a fix since, the GNSS port open) for the GPS column and the XYZ
-rows. Scans use the C
+projected by PROJ's cct (datum shift, then Transverse Mercator), left
+empty without one; a fresh position (a GGA with a fix less than three of
+the receiver's intervals by its UTC times plus 100 ms, two seconds at most,
+before the depth line, no GGA without a fix since, the GNSS port open) for
+the GPS column and the XYZ rows; a depth no sounder measures (negative,
+beyond 11,000 m, or the all-nines 9999.x of a sounder without a bottom)
+in no row, said once per run in the event log. Scans use the C
 library's own sscanf, the behaviour the formats are written for.
 
 steps.txt carries the bytes of the receiver capture tests/data/nmea/hemi.log
@@ -28,6 +31,7 @@ steps.txt carries the bytes of the receiver capture tests/data/nmea/hemi.log
 import ctypes
 import ctypes.util
 import datetime
+import math
 import filecmp
 import os
 import pathlib
@@ -257,6 +261,9 @@ ECHO_FORMATS = {
     "Plovan XDR H/L": "%*8s,%lf,%*8s,%lf", "ODC HI": "%*42s,%lf", "OTHER": "%*10s,%lf",
 }
 GGA_FORMAT = "%*6s,%lf,%*lf,%*1s,%*lf,%*1s,%d,%*d,%*lf,%lf,%*1s,%lf"
+# A depth beyond the deepest sea (about 10,935 m) is no depth.
+DEEPEST_SEA = 11000.0
+
 RAW_CSV_HEADER = ("Date,Lat,Lon,Easting,Northing,Elevation (Hi),Elevation (Lo),True Depth (Hi),"
                   "True Depth (Lo),Raw Depth (Hi),Raw Depth (Lo),Message Format,Sound Velocity,"
                   "Transducer Draft,GPS, RTK Antenna Height,Manual Tide,RTK Tide")
@@ -318,6 +325,9 @@ class Run:
         # Survey state.
         self.lat = self.lon = 0.0
         self.last_fix = None  # clock of the last GGA that carried a fix
+        self.fix_interval_ms = 0  # the receiver's interval by its UTC times; 0: unknown
+        self.last_fix_utc = None  # seconds of the day of the last fix
+        self.refusal_said = False  # the present run of refused depths was said
         self.copies = {"OffsetA": 0.0, "SV": 0.0, "OffsetC": 0.0, "TideHt": 0.0}
         self.rtk_height = self.rtk_tide = 0.0
         self.depth_high = self.depth_low = 0.0
@@ -398,13 +408,33 @@ class Run:
         self.csv_blocked = blocked
 
     def fresh(self):
+        # A few of the receiver's intervals and the time a line takes, 2 s at most.
+        window = 2000 if self.fix_interval_ms == 0 else min(2000, 3 * self.fix_interval_ms + 100)
         return self.last_fix is not None and self.clock - self.last_fix < datetime.timedelta(
-            seconds=2)
+            milliseconds=window)
+
+    def note_fix_time(self, hhmmss):
+        """The receiver's interval from two fixes' UTC times; a longer gap is an outage."""
+        if not 0 <= hhmmss < 240000:
+            return
+        hours = math.floor(hhmmss / 10000)
+        minutes = math.floor(math.fmod(hhmmss, 10000) / 100)
+        seconds = math.fmod(hhmmss, 100)
+        if minutes >= 60 or seconds >= 60:
+            return
+        now = hours * 3600 + minutes * 60 + seconds
+        if self.last_fix_utc is not None:
+            step = now - self.last_fix_utc
+            if step < 0:
+                step += 86400
+            if 0 < step and step * 1000 <= 2000:
+                self.fix_interval_ms = int(math.floor(step * 1000 + 0.5))
+        self.last_fix_utc = now
 
     # ---- realtime
     def start(self):
         self.step("start")
-        # The geodesy record first.
+        # The geodesy record, after the set passed its check.
         path = self.log_dir() + self.day() + " Geodesy.txt"
         if path not in self.files:
             self.append(path, "GEODETIC PARAMETERS LOG - %s\r\n%s\r\n\r\n" % (self.day(), "=" * 40))
@@ -417,6 +447,8 @@ class Run:
         # Nothing of the last session's fix stands for this one.
         self.lat = self.lon = 0.0
         self.last_fix = None
+        self.fix_interval_ms = 0
+        self.last_fix_utc = None
         self.event("Connected to GPS on COM%d" % GNSS_PORT)
         self.event("Realtime STARTED")
         self.running = True
@@ -472,6 +504,7 @@ class Run:
             "SP1: %s, SP2: %s" % (v("eLCCSP1"), v("eLCCSP2")),
             "CP: %s, CM: %s" % (v("eLCCCP"), v("eLCCM")),
             "FE: %s, FN: %s" % (v("eLCCFE"), v("eLCCFN")), "",
+            "Geodetic set: used", "",
             "-" * 40, "",
         ]
 
@@ -502,6 +535,7 @@ class Run:
         corrupt = checksum_bad(line)
         if not self.offsets_visible:
             self.copy_offsets()
+        n, values = 0, []
         if not corrupt and "GGA" in line:
             n, values = scan(GGA_FORMAT, line)
             if n == 4 and values[1] == 4:
@@ -526,6 +560,8 @@ class Run:
             quality = int(f[6]) if re.fullmatch(r"[+-]?\d+", f[6]) else 0
         if f[2] != "" and f[4] != "" and lat is not None and lon is not None and quality > 0:
             self.last_fix = self.clock
+            if n >= 1 and values[0] != 0:
+                self.note_fix_time(values[0])
         else:
             self.last_fix = None
         if f[6] != "":
@@ -554,6 +590,28 @@ class Run:
             raw_high, raw_low = value(0), value(1)
         else:
             raw_high = value(0)
+        # A depth no sounder measures is refused: said once per run of such
+        # lines, and no row takes it.
+        refusing = False
+
+        def refuse(depth):
+            nonlocal refusing
+            refusing = True
+            if not self.refusal_said:
+                self.refusal_said = True
+                self.event("Depth " + general(depth) + " m is refused: no sounder measures a "
+                           "negative depth or one deeper than the deepest sea. The line stays in "
+                           "the port log; no row takes it as a depth.")
+
+        def absurd(raw):  # beyond any sea, or a sounder's all-nines "no bottom"
+            return not 0 <= raw <= DEEPEST_SEA or 9999 <= raw < 10000
+
+        if absurd(raw_high):
+            refuse(raw_high)
+            raw_high = 0.0
+        if absurd(raw_low):
+            refuse(raw_low)
+            raw_low = 0.0
         single = self.copies["SV"] if self.copies["SV"] > 0 else 1500.0
         sv = single
         draft = self.offsets_value["OffsetA"]
@@ -569,13 +627,19 @@ class Run:
                 index = min(int(raw + 0.5), len(self.profile) - 1)
                 value = number(self.profile[index])
                 sv = value if value is not None and value > 0 else single
-            return raw * sv / 1500.0 + draft
+            depth = raw * sv / 1500.0 + draft
+            if not (math.isfinite(depth) and depth <= DEEPEST_SEA):
+                refuse(depth)
+                return 0.0
+            return depth
 
         if scanned < needed:
             self.depth_high = self.depth_low = 0.0
         else:
             self.depth_high = correct(raw_high)
             self.depth_low = correct(raw_low)
+        if not refusing:
+            self.refusal_said = False
         # A name that refuses the open diverts the row to the first "_n" name.
         csv = START_DAY + "/LOG/" + START_DAY + (" Coordinates_1.csv" if self.csv_blocked
                                                   else " Coordinates.csv")
@@ -586,10 +650,10 @@ class Run:
         tide = self.copies["TideHt"]
         # The row's own position in the grid; none without a position.
         grid = grid_of(self.lat, self.lon) if (self.lat, self.lon) != (0.0, 0.0) else None
-        east, north = grid if grid else (0.0, 0.0)
+        east, north = grid if grid else (0.0, 0.0)  # used only with a grid position
         fresh = self.fresh()
         row = [date_time_text(self.clock), fixed(self.lat, 10), fixed(self.lon, 10),
-               fixed(east, 2), fixed(north, 2),
+               fixed(east, 2) if grid else "", fixed(north, 2) if grid else "",
                fixed(tide - self.depth_high, 2), fixed(tide - self.depth_low, 2),
                fixed(self.depth_high, 2), fixed(self.depth_low, 2),
                general(raw_high), general(raw_low), self.echo_type, fixed(sv, 2),
