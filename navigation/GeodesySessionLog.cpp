@@ -65,9 +65,13 @@ bool AppendGeodesyBlocks(const std::string& path, const std::deque<std::string>&
     std::string bytes;
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
-    if (exists && !platform::ReadFile(path, bytes)) {
-        if (why) *why = std::string("cannot read: ") + std::strerror(errno);
-        return false;
+    if (exists) {
+        const platform::FileReadResult read =
+            platform::ReadRegularFile(path, bytes, kGeodesyLogMaxFileBytes);
+        if (!read.ok()) {
+            if (why) *why = "cannot read: " + platform::FileReadReason(read);
+            return false;
+        }
     }
     std::string text;
     if (!exists)

@@ -8,12 +8,17 @@
 // code page of older files); a new file is UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "devices/DeviceSettingsFile.h"
 #include "platform/VclText.h"
+
+// A block is about a kilobyte and a day holds a few hundred at most; a file
+// far beyond that is not read (nor rewritten).
+inline constexpr std::size_t kGeodesyLogMaxFileBytes = std::size_t{16} << 20;
 
 // The three header lines for the date `now`.
 std::vector<std::string> GeodesyLogHeader(const platform::DateTime& now);

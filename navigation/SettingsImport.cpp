@@ -21,10 +21,10 @@ SettingsImport ImportSettingsFile(const std::string& source, const std::string& 
     if (kept.status != FileReadStatus::Missing) {
         if (!kept.ok())
             return {SettingsImportResult::CopyFailed, platform::FileReadProblem(target, kept)};
-        if (!platform::ReplaceFile(SettingsBackupPath(target), old, platform::kPrivateFileModes))
+        if (!platform::WriteFileAtomic(SettingsBackupPath(target), old, platform::kPrivateFileModes))
             return {SettingsImportResult::CopyFailed, {}};
     }
-    if (!platform::ReplaceFile(target, bytes, platform::kPrivateFileModes))
+    if (!platform::WriteFileAtomic(target, bytes, platform::kPrivateFileModes))
         return {SettingsImportResult::CopyFailed, {}};
     return {SettingsImportResult::Imported, {}};
 }

@@ -244,7 +244,7 @@ bool IniFile::Store() {
 
 bool IniFile::Flush() {
     if (g_writesRefused || model_->unreadable) return false;
-    const bool ok = ReplaceFile(path_, model_->Serialise(), kPrivateFileModes);
+    const bool ok = WriteFileAtomic(path_, model_->Serialise(), kPrivateFileModes);
     model_->stamp = StampOf(path_);
     return ok;
 }
