@@ -122,6 +122,16 @@ bool EnsureDirectory(const std::string& path, unsigned mode) {
     return fs::is_directory(path, ec);
 }
 
+void RestrictMode(const std::string& path, unsigned allowed) {
+    struct stat st {};
+    // A link is not followed: whatever it leads to was not made here.
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;
+    const mode_t mode = st.st_mode & 07777;
+    if ((mode & ~static_cast<mode_t>(allowed)) != 0)
+        ::chmod(path.c_str(), mode & static_cast<mode_t>(allowed));
+}
+
 bool DirectoryExists(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(path, ec);
