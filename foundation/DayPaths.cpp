@@ -52,9 +52,7 @@ std::string SettingsFilePath() {
     return phx + "PlovanHX.ini";
 }
 
-std::string SettingsBackupPath(const std::string& settingsFile) {
-    return settingsFile + ".bak";
-}
+std::string SettingsBackupPath(const std::string& settingsFile) { return settingsFile + ".bak"; }
 
 void MakeSettingsPrivate() {
     const std::string settingsFile = SettingsFilePath();

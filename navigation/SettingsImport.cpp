@@ -20,7 +20,8 @@ SettingsImport ImportSettingsFile(const std::string& source, const std::string& 
         if (!kept.ok())
             return {SettingsImportResult::CopyFailed, platform::FileReadProblem(target, kept),
                     true};
-        if (!platform::WriteFileAtomic(SettingsBackupPath(target), old, platform::kPrivateFileModes))
+        if (!platform::WriteFileAtomic(SettingsBackupPath(target), old,
+                                       platform::kPrivateFileModes))
             return {SettingsImportResult::CopyFailed, {}};
     }
     if (!platform::WriteFileAtomic(target, bytes, platform::kPrivateFileModes))

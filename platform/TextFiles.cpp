@@ -93,8 +93,8 @@ int CreateTemporary(const std::string& target, mode_t mode, const TemporaryNames
     constexpr int kNamesTried = 100;
     for (int tried = 0; tried < kNamesTried; ++tried) {
         if (!names(target, temporary)) return -1;
-        const int fd = ::open(temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;

@@ -208,8 +208,8 @@ TEST(NTRIPClient, ErrorAnswersAndWhetherTheyAreRetried) {
         {"HTTP/1.0 500 Oops\r\n\r\n", "Unknown server response", true},
         // A 401 or 403 elsewhere than in the status line is no refused login.
         {"HTTP/1.0 500 Oops\r\nContent-Length: 401\r\n\r\n", "Unknown server response", true},
-        {"HTTP/1.0 404 Not Found\r\nServer: Caster 401\r\n\r\n",
-         "404 - Mount point not found: MNT", true},
+        {"HTTP/1.0 404 Not Found\r\nServer: Caster 401\r\n\r\n", "404 - Mount point not found: MNT",
+         true},
         {"HTTP/1.0 502 \x1b[31mBad\r\n\r\n", "Unknown server response", true,
          "HTTP/1.0 502 \\x1B[31mBad"},
     };

@@ -97,9 +97,7 @@ class TFNavMap : public ::testing::Test {
     }
     // The geodetic set as Start reads it.
     void ReadSet() { CacheGeodesy(g_Survey.MapTick, FGPS->Values(), nullptr); }
-    static std::string Events() {
-        return phxtest::ReadAll(EventLogPath());
-    }
+    static std::string Events() { return phxtest::ReadAll(EventLogPath()); }
     static void StandAt(platform::DateTime t) {
         platform::SetClockForTesting([t] { return t; });
     }

@@ -178,8 +178,8 @@ TEST(TextFiles, AtomicWriteTakesNoNameAnyoneCanForesee) {
     const std::string path = home.home() + "profiles.txt", victim = home.home() + "victim";
     phxtest::WriteAll(victim, "victim");
     for (int n = 0; n < 1000; ++n)
-        fs::create_symlink(victim, path + ".tmp" + std::to_string(::getpid()) + "_" +
-                                       std::to_string(n));
+        fs::create_symlink(victim,
+                           path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(n));
     ASSERT_TRUE(WriteFileAtomic(path, "caster\tpassword\r\n", kPrivateFileModes));
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path)));
     EXPECT_EQ(phxtest::ReadAll(path), "caster\tpassword\r\n");
