@@ -87,7 +87,7 @@ void BM_ImportXyzPointsAndLabels(benchmark::State& state) {
     for (auto _ : state) {
         TCanvasModel m;
         std::string text;
-        platform::ReadFile(path, text);
+        platform::ReadRegularFile(path, text, kXyzMaxFileBytes);
         benchmark::DoNotOptimize(AddXyzPoints(m, ReadXyzLines(text).points, m.AddLayer("labels")));
     }
     ::unlink(path.c_str());

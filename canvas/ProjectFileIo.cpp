@@ -5,7 +5,7 @@
 namespace vlm {
 
 bool WriteProjectFile(const std::string& path, std::string_view bytes) {
-    return platform::ReplaceFile(path, bytes, {0644, 0777});
+    return platform::WriteFileAtomic(path, bytes);
 }
 
 bool ReadProjectFile(const std::string& path, std::string& bytes, size_t maxBytes) {

@@ -1,6 +1,6 @@
 // The project file on disk: read whole with its size checked first (through
 // platform::ReadRegularFile, so a FIFO never blocks), and written whole
-// through a temporary file and a rename (platform::ReplaceFile).
+// through a temporary file and a rename (platform::WriteFileAtomic).
 //
 // Writing follows a symbolic link: the link's final target is replaced and
 // the link stays a link. An existing file keeps its permission bits; one

@@ -1,26 +1,11 @@
 // The satellite tiles of the canvas: memory, the disk cache and the fetcher.
 #include <QMetaObject>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "canvas/JpegTile.h"
 #include "canvas/PlovanCanvas.h"
 #include "canvas/TileMath.h"
 #include "platform/Paths.h"
-
-namespace {
-
-// The whole file, or std::nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-}  // namespace
+#include "platform/TextFiles.h"
 
 TPlovanCanvas::TPlovanCanvas(QWidget* parent, tiles::TileFetcherOptions tileOptions)
     : TPlovanCanvas(parent) {
@@ -49,12 +34,14 @@ const QImage* TPlovanCanvas::GetTile(int zoom, int column, int row) {
     if (const QImage* image = FTileCache.Find(key)) return image;
 
     const std::string file = TileCacheFolder() + tiles::TileRelativePath(zoom, column, row);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) {
-        if (const auto bytes = ReadFile(file)) {
-            if (auto image = tiles::DecodeJpegTile(*bytes)) return FTileCache.Insert(key, *image);
-        }
-        // An unreadable file is fetched again and replaced.
+    // Read on the GUI thread, so held to the size a fetched tile may have: a
+    // huge file in the cache never stalls the paint. A file that cannot be
+    // read or decoded is fetched again and replaced.
+    std::string bytes;
+    const platform::FileReadResult read =
+        platform::ReadRegularFile(file, bytes, FTileOptions.maxBodyBytes);
+    if (read.ok()) {
+        if (auto image = tiles::DecodeJpegTile(bytes)) return FTileCache.Insert(key, *image);
     }
 
     if (!FTileFetcher) {

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <optional>
 #include <filesystem>
-#include <fstream>
 
 #include "canvas/JpegTile.h"
 #include "canvas/TileMath.h"
+#include "platform/TextFiles.h"
 
 namespace tiles {
 
@@ -68,28 +68,9 @@ bool ServerUnreachable(int code, long connectTimeUs) {
 }  // namespace
 
 bool WriteTileFile(const std::string& file, const std::string& body) {
-    namespace fs = std::filesystem;
-    static std::atomic<unsigned> counter{0};
     std::error_code ec;
-    const fs::path target(file);
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".part" +
-                                                  std::to_string(counter++));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    return platform::WriteFileAtomic(file, body);
 }
 
 TileFetcher::TileFetcher(TileFetcherOptions options, std::function<void()> notify)

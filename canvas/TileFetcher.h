@@ -5,7 +5,8 @@
 // A tile is accepted only from a final 200 answer without a transfer error,
 // with the whole body its Content-Length announced, at most `maxBodyBytes`
 // long and decoding as a 256 x 256 JPEG (JpegTile.h). It is then written
-// through a temporary file in its zoom folder and a rename, decoded, and
+// through platform::WriteFileAtomic into its zoom folder (so two programs
+// sharing a cache never share a temporary file), decoded, and
 // handed to the GUI thread through the arrival inbox: `notify` runs on the
 // worker when the inbox stops being empty, and the owner takes the whole
 // batch with TakeArrivals. A failed tile leaves no file behind.
@@ -72,8 +73,9 @@ struct TileFetcherOptions {
     std::function<bool(const std::string& file, const std::string& body)> writeTile;
 };
 
-// Writes `body` through a temporary file beside `file` and a rename, making
-// the folders on the way; on any failure neither file is left.
+// Writes `body` to `file` through platform::WriteFileAtomic, making the
+// folders on the way; on any failure no temporary file is left and an old
+// file stays as it was.
 bool WriteTileFile(const std::string& file, const std::string& body);
 
 struct TileRequest {

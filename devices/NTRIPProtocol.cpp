@@ -109,21 +109,62 @@ SourceTableMountPoints ParseSourceTableText(std::string_view text) {
     return result;
 }
 
+std::string_view NtripStatusLine(std::string_view header) {
+    std::string_view line = header.substr(0, header.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+int NtripStatusCode(std::string_view statusLine) {
+    const size_t blank = statusLine.find(' ');
+    if (blank == std::string_view::npos) return 0;
+    const std::string_view rest = statusLine.substr(blank + 1);
+    const std::string_view code = rest.substr(0, rest.find(' '));
+    if (code.size() != 3) return 0;
+    int value = 0;
+    for (const char c : code) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string EscapeForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out.push_back(c);
+        } else {
+            out += "\\x" + HexByte(byte);
+        }
+    }
+    return out;
+}
+
 NtripAnswer NtripResponseReader::ErrorFor(bool capped) const {
     NtripAnswer answer;
     answer.kind = NtripAnswer::Error;
-    const std::string& h = header_;
-    if (!capped && Contains(h, "401")) {
+    const std::string_view statusLine = NtripStatusLine(header_);
+    // Only the status line's code counts: a "401" in another field (a
+    // Content-Length, a date) says nothing about the login.
+    const int code = capped ? 0 : NtripStatusCode(statusLine);
+    if (code == 401) {
         answer.message = "401 - Invalid username or password";
         answer.refused = true;
-    } else if (!capped && Contains(h, "404")) {
+    } else if (code == 404) {
         answer.message = "404 - Mount point not found: " + mountPoint_;
-    } else if (!capped && Contains(h, "403")) {
+    } else if (code == 403) {
         answer.message = "403 - Access forbidden";
         answer.refused = true;
     } else {
-        const size_t lineEnd = h.find("\r\n");
-        if (lineEnd != std::string::npos) answer.serverResponse = h.substr(0, lineEnd);
+        // The line goes to the log: whatever the server sent in it is shown,
+        // never acted on by the log's reader.
+        if (header_.find("\r\n") != std::string::npos)
+            answer.serverResponse = EscapeForLog(header_.substr(0, header_.find("\r\n")));
         answer.message = "Unknown server response";
     }
     return answer;
@@ -163,7 +204,10 @@ NtripAnswer NtripResponseReader::Feed(std::string_view chunk) {
         if (h.size() > kHeaderCap) return ErrorFor(true);
         return answer;
     }
-    if (!Contains(h, "200 OK") && !Contains(h, "SOURCETABLE")) return ErrorFor(false);
+    const std::string_view statusLine = NtripStatusLine(h);
+    const bool accepted =
+        NtripStatusCode(statusLine) == 200 || statusLine.substr(0, 11) == "SOURCETABLE";
+    if (!accepted) return ErrorFor(false);
 
     if (Contains(h, "SOURCETABLE")) {
         inTable_ = true;

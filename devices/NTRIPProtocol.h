@@ -43,6 +43,21 @@ struct SourceTableMountPoints {
 };
 SourceTableMountPoints ParseSourceTableText(std::string_view text);
 
+// The first line of a caster's answer ("ICY 200 OK", "SOURCETABLE 200 OK",
+// "HTTP/1.0 401 Unauthorized"), without its line end; the whole text when
+// it holds no line end yet.
+std::string_view NtripStatusLine(std::string_view header);
+
+// The code of a status line: its second word when that is three digits,
+// else 0. The answer is judged by this code alone, never by a number found
+// elsewhere in the header.
+int NtripStatusCode(std::string_view statusLine);
+
+// `text` for a log line: every byte outside printable ASCII as "\xHH" and
+// '\' as "\\", so what a server sends can neither end the line nor steer a
+// terminal.
+std::string EscapeForLog(std::string_view text);
+
 // What the caster answered, as far as it has arrived.
 struct NtripAnswer {
     enum Kind {
@@ -55,7 +70,7 @@ struct NtripAnswer {
     std::string data;
     std::string table;
     std::string message;         // the status message of an error
-    std::string serverResponse;  // first line of an unknown answer, for the log; may be empty
+    std::string serverResponse;  // an unknown answer's first line, escaped for the log, or empty
     bool refused = false;        // 401 or 403: retrying cannot help
 };
 

@@ -1,7 +1,5 @@
 #include "devices/NtripProfiles.h"
 
-#include <filesystem>
-
 #include "platform/TextCodec.h"
 #include "platform/TextFiles.h"
 
@@ -65,15 +63,16 @@ std::string PutNtripProfile(std::string_view fileText, const NtripProfile& profi
 }
 
 std::optional<std::string> ReadNtripProfiles(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::string();
     std::string bytes;
-    if (!platform::ReadFile(path, bytes)) return std::nullopt;
+    const platform::FileReadResult read =
+        platform::ReadRegularFile(path, bytes, kNtripProfilesMaxFileBytes);
+    if (read.status == platform::FileReadStatus::Missing) return std::string();
+    if (!read.ok()) return std::nullopt;
     return platform::DecodeText(bytes);
 }
 
 bool WriteNtripProfiles(const std::string& path, std::string_view fileText) {
-    return platform::WriteFileAtomic(path, platform::ToCrLf(fileText), 0600);
+    return platform::WriteFileAtomic(path, platform::ToCrLf(fileText), platform::kPrivateFileModes);
 }
 
 }  // namespace devices

@@ -11,6 +11,7 @@
 // UTF-8, else Windows-1254.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,13 @@ std::vector<std::string> NtripProfileFields(std::string_view fileText, size_t fi
 // `profile`'s line, or that line appended; other lines kept as they were.
 std::string PutNtripProfile(std::string_view fileText, const NtripProfile& profile);
 
+// A profile line is some tens of bytes; a file far beyond a megabyte is no
+// list of profiles.
+inline constexpr size_t kNtripProfilesMaxFileBytes = size_t{1} << 20;
+
 // Reads the file (empty text when it does not exist; std::nullopt when it
-// exists but cannot be read).
+// exists but cannot be read, is not a regular file or is larger than
+// kNtripProfilesMaxFileBytes).
 std::optional<std::string> ReadNtripProfiles(const std::string& path);
 // Writes the text whole (mode 0600, CR LF); false on any failure.
 bool WriteNtripProfiles(const std::string& path, std::string_view fileText);

@@ -52,6 +52,15 @@ std::string SettingsFilePath() {
     return phx + "PlovanHX.ini";
 }
 
+std::string SettingsBackupPath(const std::string& settingsFile) { return settingsFile + ".bak"; }
+
+void MakeSettingsPrivate() {
+    const std::string settingsFile = SettingsFilePath();
+    platform::RestrictMode(platform::AppDataDir() + "Plovan/", 0700);
+    platform::RestrictMode(platform::AppDataDir() + "Plovan/PHX/", 0700);
+    platform::RestrictMode(SettingsBackupPath(settingsFile), 0600);
+}
+
 std::string DateStamp() { return platform::FormatDateTime("yyyy-mm-dd", platform::Now()); }
 
 bool MakeDataFolders() {

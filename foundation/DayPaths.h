@@ -37,6 +37,15 @@ void InitDayPaths();
 // (0700; failures ignored), never the file.
 std::string SettingsFilePath();
 
+// `settingsFile` + ".bak": where a settings import keeps the file it replaced.
+std::string SettingsBackupPath(const std::string& settingsFile);
+
+// The folders SettingsFilePath makes (<APPDATA>/Plovan/ and Plovan/PHX/) and
+// the backup of the settings file lose every bit of group and others that an
+// earlier version left them: folders 0700, the backup 0600 (a stricter mode
+// stays; a link is left as it is). Runs once, at start.
+void MakeSettingsPrivate();
+
 // Today's local date as "YYYY-MM-DD".
 std::string DateStamp();
 

@@ -60,6 +60,13 @@ std::string EscapeZeroWidthNoBreakSpaces(std::string_view json) {
 
 }  // namespace
 
+bool IsLanguageCode(std::string_view code) {
+    return !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
+
 std::string EscapeMissingKey(std::string_view key) {
     std::string out;
     out.reserve(key.size());
@@ -120,7 +127,8 @@ void TLanguageManager::ScanLanguages() {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         const fs::path name = it->path().filename();
-        if (IsJsonFileName(name)) FLanguages.push_back(name.stem().string());
+        if (IsJsonFileName(name) && IsLanguageCode(name.stem().string()))
+            FLanguages.push_back(name.stem().string());
     }
     // The file system's listing order differs between file systems; byte
     // order keeps the language list the same everywhere.
@@ -135,6 +143,7 @@ void TLanguageManager::ScanLanguages() {
 }
 
 std::string TLanguageManager::LanguageFilePath(const std::string& code) const {
+    if (!IsLanguageCode(code)) return {};
     const std::string exact = FFolder + code + ".json";
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
@@ -161,6 +170,7 @@ std::string TLanguageManager::LanguageFilePath(const std::string& code) const {
 TLanguageLoad TLanguageManager::LoadLanguageFile(const std::string& code,
                                                  std::map<std::string, std::string>& target) const {
     target.clear();
+    if (!IsLanguageCode(code)) return TLanguageLoad::Missing;
     std::string bytes;
     const platform::FileReadResult read =
         platform::ReadRegularFile(LanguageFilePath(code), bytes, kLanguageMaxFileBytes);
@@ -214,10 +224,12 @@ void TLanguageManager::LogMissing(const std::string& key) {
     FMissing.insert(std::move(line));
 }
 
-void TLanguageManager::SetLanguage(const std::string& code) {
-    if (code == FLanguage) return;
+bool TLanguageManager::SetLanguage(const std::string& code) {
+    if (!IsLanguageCode(code)) return false;
+    if (code == FLanguage) return true;
     FLanguage = code;
     if (code != "en") LoadCurrentTexts(code);
+    return true;
 }
 
 std::vector<std::string> TLanguageManager::GetKeys() const {
@@ -250,7 +262,9 @@ void TLanguageManager::SetTranslation(const std::string& code, const std::string
 
 TSaveLanguageResult TLanguageManager::SaveLanguage(const std::string& code) {
     if (code == "en") return TSaveLanguageResult::EnglishHasNoFile;
-    if (code != FLanguage) return TSaveLanguageResult::NotCurrentLanguage;
+    // The current language is always a code; a text set in its place from
+    // outside never becomes a path.
+    if (code != FLanguage || !IsLanguageCode(code)) return TSaveLanguageResult::NotCurrentLanguage;
     if (FTextsLoadFailed) return TSaveLanguageResult::FileNotLoaded;
     if (!platform::WriteFileAtomic(LanguageFilePath(code), LanguageFileText(FTexts)))
         return TSaveLanguageResult::WriteFailed;

@@ -17,6 +17,10 @@
 // "missing.log" in the same folder, CR LF line ends. A key holding CR, LF or
 // '\' is written there escaped ("\r", "\n", "\\") so it stays one line.
 //
+// A language code names a file, so it is only ever a code: letters, digits,
+// "-" and "_" (IsLanguageCode). A code with anything else ("/", "..") never
+// reaches a path: it is not listed, set, read or saved.
+//
 // File problems are silent: a missing folder is created, a missing or
 // malformed file gives an empty table (every text stays English). A file that
 // exists but could not be read as a JSON object is never overwritten by
@@ -63,11 +67,12 @@ class TLanguageManager {
     explicit TLanguageManager(std::string folder);
 
     // FLanguages = the stems of the "*.json" files in FFolder (extension
-    // matched case-insensitively), in byte order, then "en" and "tr" when
-    // not among them (compared without case).
+    // matched case-insensitively) that are language codes, in byte order,
+    // then "en" and "tr" when not among them (compared without case).
     void ScanLanguages();
 
-    // Clears `target`, then fills it from the file of `code`.
+    // Clears `target`, then fills it from the file of `code` (Missing for a
+    // code that is no language code).
     TLanguageLoad LoadLanguageFile(const std::string& code,
                                    std::map<std::string, std::string>& target) const;
 
@@ -86,7 +91,8 @@ class TLanguageManager {
 
     // Switches to `code`. A code other than "en" loads its file; "en" keeps
     // the previous tables so Translate can still map their texts back.
-    void SetLanguage(const std::string& code);
+    // False, and nothing changes, when `code` is no language code.
+    bool SetLanguage(const std::string& code);
 
     // The keys of the "tr" file in byte order, whatever the current language.
     std::vector<std::string> GetKeys() const;
@@ -110,7 +116,7 @@ class TLanguageManager {
 
     // The file of `code`: FFolder + code + ".json", or the file in FFolder
     // whose name matches that case-insensitively (as on the system the
-    // language files were first made for).
+    // language files were first made for). Empty for no language code.
     std::string LanguageFilePath(const std::string& code) const;
     std::string MissingLogPath() const { return FFolder + "missing.log"; }
 
@@ -134,6 +140,10 @@ class TLanguageManager {
 // The one instance, created by the main window when it does not exist yet
 // and kept until the process ends; empty before that.
 extern std::unique_ptr<TLanguageManager> g_LanguageManager;
+
+// True for a code that can name a language file: not empty, and only ASCII
+// letters, digits, "-" and "_".
+bool IsLanguageCode(std::string_view code);
 
 // The pairs held in the bytes of a language file (cleared first): Loaded, or
 // Failed when they are not UTF-8, not JSON or not an object. LoadLanguageFile

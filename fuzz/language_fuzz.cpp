@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)manager.Translate(input);
     (void)manager.Translate(input);
     std::string log;
-    platform::ReadFile(manager.MissingLogPath(), log);
+    platform::ReadRegularFile(manager.MissingLogPath(), log, kLanguageMaxFileBytes);
     Check(log == EscapeMissingKey(input) + "\r\n");
 
     // The pairs read as the current language, translated both ways (a key

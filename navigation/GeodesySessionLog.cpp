@@ -91,8 +91,11 @@ bool AppendGeodesyBlocks(const std::string& path, const std::vector<std::string_
         if (why) *why = what + text;
         return false;
     };
-    if (exists && !platform::ReadFile(path, bytes))
-        return fail("cannot read: ", std::strerror(errno));
+    if (exists) {
+        const platform::FileReadResult read =
+            platform::ReadRegularFile(path, bytes, kGeodesyLogMaxFileBytes);
+        if (!read.ok()) return fail("cannot read: ", platform::FileReadReason(read));
+    }
     std::string text;
     if (!exists)
         for (const std::string& line : GeodesyLogHeader(DayOfFile(path, now))) text += line + "\r\n";

@@ -11,12 +11,17 @@
 // survey could use it), since it is written after the set was checked.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "devices/DeviceSettingsFile.h"
 #include "platform/VclText.h"
+
+// A block is about a kilobyte and a day holds a few hundred at most; a file
+// far beyond that is not read (nor added to).
+inline constexpr std::size_t kGeodesyLogMaxFileBytes = std::size_t{16} << 20;
 
 // The three header lines for the date `now`.
 std::vector<std::string> GeodesyLogHeader(const platform::DateTime& now);

@@ -1,11 +1,8 @@
 #include "navigation/KmlWriter.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <QString>
-#include <atomic>
-#include <cstdio>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
@@ -111,9 +108,36 @@ void AddPoint(Lines& lines, const std::string& escapedName, const std::string& s
     lines.Add("</Placemark>");
 }
 
-std::string TemporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+// A zip archive holding `kmlBytes` as "doc.kml", made in memory, so the
+// file itself is written the way every other file is.
+bool KmzArchiveBytes(std::string_view kmlBytes, std::string& archiveBytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!buffer) return false;
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    if (!archive) {
+        zip_source_free(buffer);
+        return false;
+    }
+    zip_source_keep(buffer);  // its bytes are read after the archive is closed
+    zip_source_t* entry = zip_source_buffer(archive, kmlBytes.data(), kmlBytes.size(), 0);
+    bool ok = entry && zip_file_add(archive, "doc.kml", entry, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok && entry) zip_source_free(entry);
+    if (ok) ok = zip_close(archive) == 0;
+    if (!ok) zip_discard(archive);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (ok) ok = zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0;
+    if (ok) {
+        archiveBytes.resize(static_cast<size_t>(stat.size));
+        ok = zip_source_read(buffer, archiveBytes.data(), stat.size) ==
+             static_cast<zip_int64_t>(stat.size);
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return ok;
 }
 
 }  // namespace
@@ -276,24 +300,6 @@ bool WriteKmlFile(const std::string& path, std::string_view bytes) {
 }
 
 bool WriteKmzFile(const std::string& path, std::string_view kmlBytes) {
-    const std::string temporary = TemporaryNameFor(path);
-    int error = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    zip_source_t* source = zip_source_buffer(archive, kmlBytes.data(), kmlBytes.size(), 0);
-    if (!source || zip_file_add(archive, "doc.kml", source, ZIP_FL_ENC_UTF_8) < 0) {
-        if (source) zip_source_free(source);
-        zip_discard(archive);
-        return false;
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string archive;
+    return KmzArchiveBytes(kmlBytes, archive) && platform::WriteFileAtomic(path, archive);
 }

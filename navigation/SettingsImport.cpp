@@ -3,8 +3,6 @@
 #include "platform/IniFile.h"
 #include "platform/TextFiles.h"
 
-std::string SettingsBackupPath(const std::string& target) { return target + ".bak"; }
-
 SettingsImport ImportSettingsFile(const std::string& source, const std::string& target) {
     using platform::FileReadStatus;
     std::string bytes;
@@ -20,11 +18,13 @@ SettingsImport ImportSettingsFile(const std::string& source, const std::string& 
         platform::ReadRegularFile(target, old, platform::kSettingsMaxFileBytes);
     if (kept.status != FileReadStatus::Missing) {
         if (!kept.ok())
-            return {SettingsImportResult::CopyFailed, platform::FileReadProblem(target, kept)};
-        if (!platform::ReplaceFile(SettingsBackupPath(target), old, platform::kPrivateFileModes))
+            return {SettingsImportResult::CopyFailed, platform::FileReadProblem(target, kept),
+                    true};
+        if (!platform::WriteFileAtomic(SettingsBackupPath(target), old,
+                                       platform::kPrivateFileModes))
             return {SettingsImportResult::CopyFailed, {}};
     }
-    if (!platform::ReplaceFile(target, bytes, platform::kPrivateFileModes))
+    if (!platform::WriteFileAtomic(target, bytes, platform::kPrivateFileModes))
         return {SettingsImportResult::CopyFailed, {}};
     return {SettingsImportResult::Imported, {}};
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "foundation/DayPaths.h"
+
 enum class SettingsImportResult { Imported, SourceMissing, CopyFailed };
 
 struct SettingsImport {
@@ -14,10 +16,9 @@ struct SettingsImport {
     // Why a file was not read: the source, or the settings file it would
     // replace ("<path> (not a regular file)"); empty when nothing was refused.
     std::string problem;
+    // The problem is the settings file's own: it is never replaced.
+    bool settingsUnreadable = false;
 };
-
-// `target` + ".bak": where the replaced settings file is kept.
-std::string SettingsBackupPath(const std::string& target);
 
 // Copies `source` over `target`. SourceMissing when `source` is not there;
 // CopyFailed when it, or the target it would replace, is not a regular file

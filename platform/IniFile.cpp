@@ -197,7 +197,8 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
                 model_->untold = "The settings file " + FileReadProblem(path_, read) +
                                  " cannot be read. The program goes on with its default "
                                  "settings and writes nothing to that file until it is "
-                                 "started again.";
+                                 "started again. " +
+                                 std::string(kUnreadableSettingsWayOut);
             }
         }
         if (canTell) message = std::exchange(model_->untold, {});
@@ -244,7 +245,7 @@ bool IniFile::Store() {
 
 bool IniFile::Flush() {
     if (g_writesRefused || model_->unreadable) return false;
-    const bool ok = ReplaceFile(path_, model_->Serialise(), kPrivateFileModes);
+    const bool ok = WriteFileAtomic(path_, model_->Serialise(), kPrivateFileModes);
     model_->stamp = StampOf(path_);
     return ok;
 }

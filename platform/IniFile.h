@@ -33,6 +33,12 @@ namespace platform {
 // A settings file is a few kilobytes; one far beyond that is no settings file.
 inline constexpr std::size_t kSettingsMaxFileBytes = std::size_t{16} << 20;
 
+// What to do about a settings file that cannot be read, said with its path
+// wherever it stops something.
+inline constexpr std::string_view kUnreadableSettingsWayOut =
+    "To start afresh with default settings, move that file aside (rename it or move it to "
+    "another folder) and start the program again.";
+
 class IniFile {
 public:
     explicit IniFile(std::string path);

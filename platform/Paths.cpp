@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/TextFiles.h"
 #include "platform/VclText.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,20 @@ std::string ShippedDataDir() {
     return WithSlash(base) + "Plovan/PHX/";
 }
 
+// A shipped file is a language file, a profile or SVP list or the icon: the
+// largest kind (an SVP list) is read up to 32 MB.
+constexpr std::size_t kShippedMaxFileBytes = std::size_t{32} << 20;
+
+// Copies one shipped file to `to` when nothing is there yet, not even a
+// link, through the program's one way of writing a file.
+void SeedFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return;
+    std::string bytes;
+    if (!ReadRegularFile(from.string(), bytes, kShippedMaxFileBytes).ok()) return;
+    WriteFileAtomic(to.string(), bytes);
+}
+
 // Copies the shipped files (kept beside the executable) into the per-user
 // folder when they are not there yet; existing user files are kept.
 void SeedFrom(const std::string& from, const std::string& to) {
@@ -40,9 +56,13 @@ void SeedFrom(const std::string& from, const std::string& to) {
     for (const char* item : {"Languages", "profiles.txt", "mRawSVData.ini", "mRawSVExtracted.ini",
                              "mSortedAveragedSV.ini", "mSVPColumn.ini", "PlovanHX2.ico"}) {
         const fs::path source = fs::path(from) / item;
-        if (!fs::exists(source, ec)) continue;
-        fs::copy(source, fs::path(to) / item,
-                 fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+        if (!fs::is_directory(source, ec)) {
+            SeedFile(source, fs::path(to) / item);
+            continue;
+        }
+        fs::create_directories(fs::path(to) / item, ec);
+        for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec))
+            SeedFile(it->path(), fs::path(to) / item / it->path().filename());
     }
 }
 
@@ -100,6 +120,16 @@ bool EnsureDirectory(const std::string& path, unsigned mode) {
     if (fs::is_directory(path, ec)) return true;
     ::mkdir(path.c_str(), static_cast<mode_t>(mode));
     return fs::is_directory(path, ec);
+}
+
+void RestrictMode(const std::string& path, unsigned allowed) {
+    struct stat st {};
+    // A link is not followed: whatever it leads to was not made here.
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;
+    const mode_t mode = st.st_mode & 07777;
+    if ((mode & ~static_cast<mode_t>(allowed)) != 0)
+        ::chmod(path.c_str(), mode & static_cast<mode_t>(allowed));
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -34,6 +34,11 @@ std::string MapWindowsPath(std::string_view path);
 // existing folder keeps its own). True when the folder exists after.
 bool EnsureDirectory(const std::string& path, unsigned mode = 0777);
 
+// Takes from the folder or regular file at `path` every permission bit
+// outside `allowed` (0700 leaves a folder to its owner alone). A link, a
+// path of another user, or anything else is left as it is.
+void RestrictMode(const std::string& path, unsigned allowed);
+
 bool DirectoryExists(const std::string& path);
 bool FileExists(const std::string& path);
 

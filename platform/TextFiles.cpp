@@ -1,11 +1,11 @@
 #include "platform/TextFiles.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -30,11 +30,6 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 
 namespace {
 
-std::string TemporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-}
-
 // Makes a rename in the folder of `path` durable.
 void SyncFolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -52,7 +47,9 @@ bool PutInPlace(int fd, bool written, const std::string& temporary, const std::s
     bool ok = ::close(fd) == 0 && written;
     if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int error = errno;  // the reason, for a message
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     SyncFolderOf(target);
@@ -87,6 +84,22 @@ bool KeepMode(int fd, mode_t mode) {
     return ::fstat(fd, &st) == 0 && (st.st_mode & 0777) == mode;
 }
 
+// A new file beside `target`, under the first name from `names` that is
+// free. O_EXCL never opens what is there, nor follows a link found under the
+// name (O_NOFOLLOW says so twice): a taken name, whatever holds it, is left
+// as it is and gives way to the next one.
+int CreateTemporary(const std::string& target, mode_t mode, const TemporaryNames& names,
+                    std::string& temporary) {
+    constexpr int kNamesTried = 100;
+    for (int tried = 0; tried < kNamesTried; ++tried) {
+        if (!names(target, temporary)) return -1;
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string ToCrLf(std::string_view text) {
@@ -106,17 +119,30 @@ bool AppendText(const std::string& path, std::string_view text) {
     return ::close(fd) == 0 && ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode) {
-    const std::string temporary = TemporaryNameFor(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
-    // The mode holds whatever the umask says, so a private file is never
-    // readable by others, not even for a moment.
-    const bool ok = ::fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
-    return PutInPlace(fd, ok, temporary, path);
+bool RandomTemporaryName(const std::string& target, std::string& name) {
+    unsigned char random[8];
+    size_t got = 0;
+    while (got < sizeof random) {
+        const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    name = target + ".tmp";
+    for (const unsigned char byte : random) {
+        name.push_back(kHex[byte >> 4]);
+        name.push_back(kHex[byte & 15]);
+    }
+    return true;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes, FileModes modes) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes modes) {
+    return WriteFileAtomic(path, bytes, modes, RandomTemporaryName);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes modes,
+                     const TemporaryNames& names) {
     std::string target;
     if (!FinalTarget(path, target)) return false;
     struct stat old {};
@@ -125,9 +151,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, FileModes mode
     // A folder or a device is never replaced, nor a file made read-only.
     if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0)) return false;
 
-    const std::string temporary = TemporaryNameFor(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          static_cast<mode_t>(modes.created));
+    std::string temporary;
+    const int fd = CreateTemporary(target, static_cast<mode_t>(modes.created), names, temporary);
     if (fd < 0) return false;
     const bool ok = (!exists || KeepMode(fd, old.st_mode & modes.kept & 0777)) &&
                     WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
@@ -206,10 +231,6 @@ std::string FileReadReason(const FileReadResult& result) {
 
 std::string FileReadProblem(const std::string& path, const FileReadResult& result) {
     return path + " (" + FileReadReason(result) + ")";
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    return ReadRegularFile(path, bytes, SIZE_MAX).ok();
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

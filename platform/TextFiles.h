@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,10 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // Returns false when the file cannot be opened or written; the caller goes on.
 bool AppendText(const std::string& path, std::string_view text);
 
-// Writes `bytes` to a temporary file in the same folder, flushes it to the
-// disk and renames it over `path`. On any failure the old file is untouched,
-// the temporary file is removed and false is returned. The new file gets
-// `mode` (0644 unless a file must stay private).
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644);
-
-// How a file replaced by ReplaceFile gets its permission bits: a new file
-// is made with `created` less the umask; an existing one keeps its own bits
-// within `kept` (a private file is never opened up again, and a stricter mode
-// the user set stays).
+// How a file written by WriteFileAtomic gets its permission bits: a new
+// file is made with `created` less the umask; an existing one keeps its own
+// bits within `kept` (a private file is never opened up again, and a
+// stricter mode the user set stays).
 struct FileModes {
     unsigned created = 0644;
     unsigned kept = 0777;
@@ -42,14 +37,33 @@ struct FileModes {
 // The settings file and whatever holds the caster password: 0600, or less.
 inline constexpr FileModes kPrivateFileModes{0600, 0600};
 
-// Replaces the file at `path` whole, following a symbolic link: the link's
-// final target is replaced (its temporary file made in the target's folder)
-// and the link stays a link. A folder or a device is never replaced, nor a
-// file whose mode has no write bit at all (judged by the mode, since root
-// passes every access check). On every failure (also a file-size limit, once
-// SIGXFSZ is ignored, and a full disk) the temporary file is removed and the
-// old file stays as it was.
-bool ReplaceFile(const std::string& path, std::string_view bytes, FileModes modes = {});
+// Where WriteFileAtomic makes its temporary files: a fresh candidate name
+// beside `target` at each call; false when none can be given.
+using TemporaryNames = std::function<bool(const std::string& target, std::string& name)>;
+
+// `target` + ".tmp" + 16 hex digits from the kernel's random source: a name
+// nobody can foresee, safe to call from any thread.
+bool RandomTemporaryName(const std::string& target, std::string& name);
+
+// The one way every file the program rewrites whole reaches the disk.
+// `bytes` go to a new temporary file beside the file, are flushed to the
+// disk and renamed over it, so a crash or a power loss leaves the old file
+// or the new one, never half of one. A symbolic link at `path` is followed:
+// its final target is replaced (the temporary file made in the target's
+// folder) and the link stays a link. The temporary file is made with
+// O_EXCL under a name nobody can foresee: whatever is found under a
+// candidate name (a link planted there too) is left as it is and the next
+// name is tried. A folder or a device is never replaced, nor a file whose
+// mode has no write bit at all (judged by the mode, since root passes every
+// access check). On every failure (also a file-size limit, once SIGXFSZ is
+// ignored, and a full disk) the temporary file is removed, the old file
+// stays as it was and false is returned. Safe to call from any thread.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes modes = {});
+
+// The same with the temporary names taken from `names` (tests plant links
+// and files under the names it gives).
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes modes,
+                     const TemporaryNames& names);
 
 enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Unreadable };
 
@@ -74,10 +88,6 @@ std::string FileReadReason(const FileReadResult& result);
 
 // `path` + " (" + the reason + ")".
 std::string FileReadProblem(const std::string& path, const FileReadResult& result);
-
-// Whole file as bytes, through ReadRegularFile without a size bound; false
-// when it cannot be read.
-bool ReadFile(const std::string& path, std::string& bytes);
 
 // Splits text into lines, accepting CR LF and LF (a lone CR stays in the line).
 std::vector<std::string> SplitLines(std::string_view text);

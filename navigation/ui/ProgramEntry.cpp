@@ -98,6 +98,9 @@ TFGPSHost DeviceSettingsHost() {
 }  // namespace
 
 StartupSettings ReadStartupSettings() {
+    // The caster password lives there: what an earlier version left open to
+    // others is closed before anything is read or written.
+    MakeSettingsPrivate();
     StartupSettings settings;
     const platform::IniFile ini(SettingsFilePath());
     settings.ThemeStyle = ini.ReadString("APPLICATION", "ThemeStyle", settings.ThemeStyle);

@@ -12,8 +12,10 @@ struct StartupSettings {
     std::string ThemeStyle = "Light";  // "APPLICATION" / "ThemeStyle"
 };
 
-// Reads "ThemeStyle" and the overlay's "FontSize" (40 when not an integer),
-// "DepthColor" and "SpeedColor"; the overlay values go to g_Display.
+// Makes the settings folders and the settings backup private
+// (MakeSettingsPrivate), then reads "ThemeStyle" and the overlay's "FontSize"
+// (40 when not an integer), "DepthColor" and "SpeedColor"; the overlay
+// values go to g_Display.
 StartupSettings ReadStartupSettings();
 
 // Switches to the stored theme unless it is "Plovan HX - Default"; an

@@ -38,6 +38,7 @@
 #include "navigation/ui/TfJoystick.h"
 #include "navigation/ui/TfRealtime.h"
 #include "navigation/ui/TfWaterfal.h"
+#include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -188,8 +189,12 @@ void TFNav::FormCreate() {
     g_Display.OverlayFontSize = ini.ReadInteger("OVERLAY_SETTINGS", "FontSize", 40);
     const bool mapVisible = ini.ReadBool("SETTINGS", "SatelliteMapVisible", false);
 
-    // 5.
-    if (language != "en") g_LanguageManager->SetLanguage(language);
+    // 5. The stored code names a file; one that is no code (an imported
+    // settings file may hold anything) is said and left unused.
+    if (language != "en" && !g_LanguageManager->SetLanguage(language))
+        platform::ShowMessage("The stored language \"" + language +
+                              "\" is not a language code (only letters, digits, \"-\" and "
+                              "\"_\"); the program goes on in English.");
 
     // 6. The tool bars have no edge borders.
     for (QToolBar* bar : {tRealtime, tDraw, tShape})

@@ -175,9 +175,15 @@ void TFNav::ImportOldPHX1Click() {
             return;
         case SettingsImportResult::CopyFailed:
             platform::IniFile::SetWritesRefused(false);
-            platform::ShowMessage(import.problem.empty()
-                                      ? std::string("Failed to copy INI file.")
-                                      : "Failed to copy INI file: " + import.problem + ".");
+            if (import.settingsUnreadable)
+                platform::ShowMessage("Failed to copy INI file: the settings file " +
+                                      import.problem +
+                                      " cannot be read, and it is never replaced. " +
+                                      std::string(platform::kUnreadableSettingsWayOut));
+            else
+                platform::ShowMessage(import.problem.empty()
+                                          ? std::string("Failed to copy INI file.")
+                                          : "Failed to copy INI file: " + import.problem + ".");
             return;
         case SettingsImportResult::Imported:
             break;

@@ -150,6 +150,21 @@ TEST(DxfWriter, FileIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(listing(), expected);
 }
 
+// An export to a name that is a link (to a shared folder, say) reaches the
+// link's target; the link stays.
+TEST(DxfWriter, AnExportToALinkedNameReachesItsTarget) {
+    namespace fs = std::filesystem;
+    phxtest::TempHome home;
+    TCanvasModel m;
+    Drawing(m);
+    fs::create_directories(home.home() + "shared");
+    phxtest::WriteAll(home.home() + "shared/plan.dxf", "old");
+    fs::create_symlink("shared/plan.dxf", home.home() + "plan.dxf");
+    ASSERT_TRUE(ExportDXF(m, QString::fromStdString(home.home() + "plan.dxf")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(home.home() + "plan.dxf")));
+    EXPECT_EQ(phxtest::ReadAll(home.home() + "shared/plan.dxf"), DxfExportText(m));
+}
+
 // ezdxf audits the file and reads it back; GDAL reads layer names, texts and
 // coordinates.
 TEST(DxfWriter, OraclesReadTheExport) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "canvas/JpegTile.h"
 #include "canvas/PlovanCanvas.h"
 #include "canvas/TileFetcher.h"
 #include "canvas/TileMath.h"
@@ -241,6 +242,49 @@ TEST_F(TileFetcherTest, MemoryThenDiskThenNetwork) {
     ASSERT_NE(AskAndSettle(*canvas, 15, 40, 40), nullptr);
     EXPECT_EQ(server.Hits(TilePath(15, 40, 40)), 2);
     EXPECT_EQ(Listing(cache), std::vector<std::string>{"15/40_40.jpg"});
+}
+
+// The cache is read on the GUI thread, so a file there is read only up to
+// the size a fetched tile may have: an oversize one (here a real tile with
+// bytes behind it, which would decode) is fetched again and replaced.
+TEST_F(TileFetcherTest, ACacheFileBeyondATilesSizeIsNeverReadButFetchedAgain) {
+    phxtest::TileServer server(scratch + "http.log");
+    ASSERT_TRUE(server.ok());
+    const std::string cache = scratch + "c/";
+    auto canvas = Canvas(Options("http://127.0.0.1:" + std::to_string(server.port())), cache);
+    ASSERT_NE(AskAndSettle(*canvas, 15, 40, 40), nullptr);
+    std::string oversize = phxtest::ReadAll(cache + "15/40_40.jpg");
+    oversize.resize(canvas->TileOptions().maxBodyBytes + 1, '\0');
+    ASSERT_TRUE(tiles::DecodeJpegTile(oversize).has_value());
+    const std::string file = cache + "15/41_41.jpg";
+    phxtest::WriteAll(file, oversize);
+
+    const QImage* tile = AskAndSettle(*canvas, 15, 41, 41);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(Near(tile->pixel(128, 128), ServerColour(15, 41, 41)));
+    EXPECT_EQ(server.Hits(TilePath(15, 41, 41)), 1);
+    EXPECT_LE(fs::file_size(file), canvas->TileOptions().maxBodyBytes);
+}
+
+// A tile is written the way every file is: two programs sharing a cache
+// never share a temporary name, and links planted under the names a tile's
+// temporary file once took (a dot, the name, ".part" and a counter) are
+// never followed.
+TEST_F(TileFetcherTest, ATileIsWrittenUnderNoNameAnyoneCanForesee) {
+    phxtest::TileServer server(scratch + "http.log");
+    ASSERT_TRUE(server.ok());
+    const std::string cache = scratch + "c/", victim = scratch + "victim";
+    phxtest::WriteAll(victim, "victim");
+    fs::create_directories(cache + "15");
+    for (int n = 0; n < 100; ++n)
+        fs::create_symlink(victim, cache + "15/.42_42.jpg.part" + std::to_string(n));
+    auto canvas = Canvas(Options("http://127.0.0.1:" + std::to_string(server.port())), cache);
+    const QImage* tile = AskAndSettle(*canvas, 15, 42, 42);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(Near(tile->pixel(128, 128), ServerColour(15, 42, 42)));
+    EXPECT_EQ(phxtest::ReadAll(victim), "victim");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(cache + "15/42_42.jpg")));
+    EXPECT_TRUE(tiles::DecodeJpegTile(phxtest::ReadAll(cache + "15/42_42.jpg")).has_value());
 }
 
 TEST_F(TileFetcherTest, ARefusedPortGivesNullNoFileAndBacksTheServerOff) {

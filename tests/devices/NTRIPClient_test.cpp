@@ -197,6 +197,7 @@ TEST(NTRIPClient, ErrorAnswersAndWhetherTheyAreRetried) {
         std::string answer;  // sent, then the caster hangs up
         std::string message;
         bool retried;
+        std::string logged = "HTTP/1.0 500 Oops";  // the server's line, for an unknown answer
     };
     const Case cases[] = {
         {"HTTP/1.0 401 Unauthorized\r\n\r\n", "401 - Invalid username or password", false},
@@ -205,6 +206,12 @@ TEST(NTRIPClient, ErrorAnswersAndWhetherTheyAreRetried) {
         {"HTTP/1.0 403 Forbidden\r\n\r\n", "403 - Access forbidden", false},
         {"HTTP/1.0 404 Not Found\r\n\r\n", "404 - Mount point not found: MNT", true},
         {"HTTP/1.0 500 Oops\r\n\r\n", "Unknown server response", true},
+        // A 401 or 403 elsewhere than in the status line is no refused login.
+        {"HTTP/1.0 500 Oops\r\nContent-Length: 401\r\n\r\n", "Unknown server response", true},
+        {"HTTP/1.0 404 Not Found\r\nServer: Caster 401\r\n\r\n", "404 - Mount point not found: MNT",
+         true},
+        {"HTTP/1.0 502 \x1b[31mBad\r\n\r\n", "Unknown server response", true,
+         "HTTP/1.0 502 \\x1B[31mBad"},
     };
     for (const Case& c : cases) {
         FakeCaster caster([&](FakeCaster::Connection& conn) {
@@ -228,7 +235,7 @@ TEST(NTRIPClient, ErrorAnswersAndWhetherTheyAreRetried) {
             EXPECT_FALSE(rig.events.HasLog("Reconnect attempt 1/2")) << c.answer;
         }
         if (c.message == "Unknown server response") {
-            EXPECT_TRUE(rig.events.HasLog("Server response: HTTP/1.0 500 Oops"));
+            EXPECT_TRUE(rig.events.HasLog("Server response: " + c.logged)) << c.answer;
         }
     }
 }

@@ -193,6 +193,58 @@ TEST(NtripResponseReader, RefusalsAndUnknownAnswers) {
     EXPECT_EQ(answer.serverResponse, "RTSP/1.0 302 Moved");
 }
 
+// The answer is judged by its status line's code alone: the same number in
+// another field (a Content-Length, a server's name) decides nothing, so a
+// refusal is never taken for a wrong login, nor an acceptance for a refusal.
+TEST(NtripResponseReader, OnlyTheStatusLinesCodeJudgesTheAnswer) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        NtripAnswer::Kind kind;
+        std::string message;
+        bool refused;
+    } cases[] = {
+        {"500 with a length of 401", "HTTP/1.0 500 Oops\r\nContent-Length: 401\r\n\r\n",
+         NtripAnswer::Error, "Unknown server response", false},
+        {"404 with a length of 401", "HTTP/1.1 404 Not Found\r\nContent-Length: 401\r\n\r\n",
+         NtripAnswer::Error, "404 - Mount point not found: MNT", false},
+        {"503 naming 403", "HTTP/1.0 503 Busy\r\nServer: Caster 403\r\n\r\n", NtripAnswer::Error,
+         "Unknown server response", false},
+        {"401 with 200 OK further on", "HTTP/1.0 401 Unauthorized\r\nX-Note: 200 OK\r\n\r\n",
+         NtripAnswer::Error, "401 - Invalid username or password", true},
+        {"403 with a source table word", "HTTP/1.0 403 Forbidden\r\nX: SOURCETABLE\r\n\r\n",
+         NtripAnswer::Error, "403 - Access forbidden", true},
+        {"code 4010", "HTTP/1.0 4010 Odd\r\n\r\n", NtripAnswer::Error, "Unknown server response",
+         false},
+        {"200 with a length of 401", "HTTP/1.1 200 OK\r\nContent-Length: 401\r\n\r\n",
+         NtripAnswer::Stream, "", false},
+    };
+    for (const auto& c : cases) {
+        NtripResponseReader reader("MNT");
+        const NtripAnswer answer = reader.Feed(c.bytes);
+        EXPECT_EQ(answer.kind, c.kind) << c.name;
+        EXPECT_EQ(answer.message, c.message) << c.name;
+        EXPECT_EQ(answer.refused, c.refused) << c.name;
+    }
+    EXPECT_EQ(NtripStatusCode("ICY 200 OK"), 200);
+    EXPECT_EQ(NtripStatusCode("SOURCETABLE 200 OK"), 200);
+    EXPECT_EQ(NtripStatusCode("HTTP/1.0 401"), 401);
+    EXPECT_EQ(NtripStatusCode("HTTP/1.0 40x Odd"), 0);
+    EXPECT_EQ(NtripStatusCode("Hello"), 0);
+}
+
+// The server's first line reaches the log with every byte outside printable
+// ASCII as an escape: it can neither break the log's line nor steer a
+// terminal.
+TEST(NtripResponseReader, TheServersLineIsLoggedWithItsControlBytesEscaped) {
+    static const char kAnswer[] = "HTTP/1.0 500 \x1b[2J\rOops\\\0\xff\r\n\r\n";
+    NtripResponseReader reader("MNT");
+    const NtripAnswer answer = reader.Feed(std::string_view(kAnswer, sizeof kAnswer - 1));
+    EXPECT_EQ(answer.message, "Unknown server response");
+    EXPECT_EQ(answer.serverResponse, "HTTP/1.0 500 \\x1B[2J\\x0DOops\\\\\\x00\\xFF");
+    EXPECT_EQ(EscapeForLog("plain text: 1/2"), "plain text: 1/2");
+}
+
 TEST(NtripResponseReader, ConnectionEndingInTheHeader) {
     // A real caster answers a wrong password with its bare status line and hangs up.
     NtripResponseReader bare("MNT");

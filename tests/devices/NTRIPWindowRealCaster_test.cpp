@@ -21,7 +21,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
-#include "platform/TextFiles.h"
 #include "tests/support/Capture.h"
 #include "tests/support/Pty.h"
 #include "tests/support/Str2StrCaster.h"
@@ -111,8 +110,7 @@ TEST(NTRIPWindowRealCaster, FetchConnectWatchReportAndForward) {
     ASSERT_TRUE(
         PumpEventsUntil([&] { return CountLines(w.memoLog->toPlainText(), kBase278) == 1; }, 5000));
     const auto eventLines = [&] {
-        std::string text;
-        platform::ReadFile(events, text);
+        const std::string text = phxtest::ReadAll(events);
         return std::count(text.begin(), text.end(), '\n');
     };
     EXPECT_EQ(eventLines(), 1);

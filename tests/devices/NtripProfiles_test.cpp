@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/TempHome.h"
 
@@ -52,4 +53,15 @@ TEST(NtripProfiles, FileIsPrivateAndReadInEitherEncoding) {
 
     phxtest::WriteAll(path, "\xFE\xFDk:1\th\t1\n");  // "şık" as the Windows program wrote it
     EXPECT_EQ(ListNtripProfiles(*ReadNtripProfiles(path)).at(0).name, "\xC5\x9F\xC4\xB1k:1");
+}
+
+// A file far larger than any list of profiles (here a sparse one of 8 GB,
+// which takes no room on the disk) is refused before a byte is read, so
+// nothing of its stated size is ever allocated.
+TEST(NtripProfiles, AFileFarBeyondAProfileListIsRefusedUnread) {
+    phxtest::TempHome home;
+    const std::string path = home.home() + "profiles.txt";
+    phxtest::WriteAll(path, "u@h:1\th\t1\tu\tp\r\n");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{8} << 30), 0);
+    EXPECT_EQ(ReadNtripProfiles(path), std::nullopt);
 }

@@ -148,6 +148,38 @@ TEST_F(LanguageManagerTest, ScanListsLanguageFilesInByteOrderThenEnglishAndTurki
     }
 }
 
+// A language code names a file, and the stored one may come from any
+// imported settings file: a code with "/", "..", a blank or anything but
+// letters, digits, "-" and "_" is never set, read or saved, whatever file it
+// would reach, and a file whose name is no code is not listed.
+TEST_F(LanguageManagerTest, ACodeThatIsNoLanguageCodeNeverBecomesAPath) {
+    Put("tr.json", R"({"Open": "Aç"})");
+    Put("a b.json", "{}");
+    const std::string outside = R"({"Open": "Dışarı"})";
+    WriteAll(home.home() + "outside.json", outside);  // bin/Languages/../../outside.json
+    TLanguageManager manager(folder());
+    EXPECT_EQ(manager.FLanguages, (std::vector<std::string>{"tr", "en"}));
+    ASSERT_TRUE(manager.SetLanguage("tr"));
+    for (const std::string code :
+         {"../../outside", "..", "/tmp/x", "a/b", "a b", "tr.json", "", "tr\n", "x\\y"}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(IsLanguageCode(code));
+        EXPECT_FALSE(manager.SetLanguage(code));
+        EXPECT_EQ(manager.FLanguage, "tr");
+        EXPECT_EQ(manager.Translate("Open"), "Aç");
+        Pairs loaded{{"stale", "x"}};
+        EXPECT_EQ(manager.LoadLanguageFile(code, loaded), TLanguageLoad::Missing);
+        EXPECT_TRUE(loaded.empty());
+        EXPECT_EQ(manager.GetTranslation(code, "Open"), "Open");
+        EXPECT_EQ(manager.LanguageFilePath(code), "");
+    }
+    // Set in the field from outside, such a code is still never saved to.
+    manager.FLanguage = "../../outside";
+    EXPECT_EQ(manager.SaveLanguage("../../outside"), TSaveLanguageResult::NotCurrentLanguage);
+    EXPECT_EQ(ReadAll(home.home() + "outside.json"), outside);
+    for (const char* code : {"tr", "en", "pt-BR", "zh_CN", "x2"}) EXPECT_TRUE(IsLanguageCode(code));
+}
+
 TEST_F(LanguageManagerTest, ReadsUtf8WithAndWithoutByteOrderMarkAndTheLastDuplicateWins) {
     for (const char* name : {"tr_bom.json", "tr_nobom.json"}) {
         Put("tr.json", Fixture(name));

@@ -58,7 +58,8 @@ std::string OracleDir() {
 Table Load(const std::string& name) {
     Table t;
     std::string text;
-    const bool read = platform::ReadFile(OracleDir() + "/" + name, text);
+    const bool read =
+        platform::ReadRegularFile(OracleDir() + "/" + name, text, std::size_t{64} << 20).ok();
     EXPECT_TRUE(read) << OracleDir() + "/" + name;
     for (const auto& line : platform::SplitLines(text)) {
         if (line.empty()) continue;

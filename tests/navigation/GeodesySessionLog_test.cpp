@@ -136,4 +136,18 @@ TEST(GeodesyLog, FailureLeavesTheFileAndSaysWhy) {
     EXPECT_FALSE(why.empty());
 }
 
+// A record far larger than a day's blocks (here a sparse one of 8 GB, which
+// takes no room on the disk) is refused before a byte is read, so nothing of
+// its stated size is ever allocated, and it is left as it was.
+TEST(GeodesyLog, AFileFarBeyondADaysRecordIsRefusedUnread) {
+    phxtest::TempHome home;
+    const std::string path = home.home() + "g.txt";
+    phxtest::WriteAll(path, "old\r\n");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{8} << 30), 0);
+    std::string why;
+    EXPECT_FALSE(AppendGeodesySessionLog(path, Saved(), kMorning, &why));
+    EXPECT_EQ(why, "cannot read: larger than 16 MB");
+    EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{8} << 30);
+}
+
 }  // namespace

@@ -385,6 +385,27 @@ TEST(KmlWriter, KmzIsAZipWithDocKmlThatOurReaderTakesBack) {
     EXPECT_NEAR(reader.GetLines()[0][1].Y, 4450000, 0.002);
 }
 
+// An export to a name that is a link (to a shared folder, say) reaches the
+// link's target; the link stays.
+TEST(KmlWriter, AnExportToALinkedNameReachesItsTarget) {
+    phxtest::TempHome home;
+    const std::string h = home.home();
+    fs::create_directories(h + "shared");
+    for (const std::string name : {"s.kml", "s.kmz"}) {
+        phxtest::WriteAll(h + "shared/" + name, "old");
+        fs::create_symlink("shared/" + name, h + name);
+    }
+    const std::string kml =
+        "<kml><Placemark><Point><coordinates>29,41,0</coordinates></Point></Placemark></kml>";
+    ASSERT_TRUE(WriteKmlFile(h + "s.kml", kml));
+    ASSERT_TRUE(WriteKmzFile(h + "s.kmz", kml));
+    EXPECT_EQ(phxtest::ReadAll(h + "shared/s.kml"), kml);
+    TPlacemarkReader reader;
+    EXPECT_TRUE(reader.LoadFromFile(h + "shared/s.kmz")) << reader.FLastError;
+    for (const char* name : {"s.kml", "s.kmz"})
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(h + name))) << name;
+}
+
 TEST(KmlWriter, FailedWritesKeepTheOldFileAndLeaveNothing) {
     phxtest::TempHome home;
     const std::string dir = home.home() + "dir.kml", dirKmz = home.home() + "dir.kmz";

@@ -1,11 +1,13 @@
 #include "navigation/ui/ProgramEntry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/TPlovanSerialGPS.h"
@@ -55,6 +57,50 @@ TEST(ProgramEntry, OverlaySettingsReadAtStart) {
     ReadStartupSettings();
     EXPECT_EQ(g_Display.OverlayDepthColor, 0x800000u);
     EXPECT_EQ(g_Display.OverlaySpeedColor, 0u);
+}
+
+// The settings folders and the backup of the settings file hold the caster
+// password: what an earlier run left open to others is made private at the
+// next start (folders 0700, the backup 0600). A stricter mode the user set
+// stays, and a backup that is a link leaves its target alone.
+TEST(ProgramEntry, AStartMakesTheSettingsFoldersAndTheBackupPrivate) {
+    namespace fs = std::filesystem;
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    const struct {
+        unsigned folders, backup, foldersAfter, backupAfter;
+    } cases[] = {
+        {0755, 0644, 0700, 0600},
+        {0750, 0640, 0700, 0600},
+        {0711, 0666, 0700, 0600},
+        {0700, 0400, 0700, 0400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folders);
+        phxtest::TempHome home;
+        const std::string plovan = home.appData() + "Plovan/", phx = plovan + "PHX/";
+        const std::string backup = phx + "PlovanHX.ini.bak";
+        fs::create_directories(phx);
+        phxtest::WriteAll(backup, "[NTRIP]\r\nPassword=old\r\n");
+        for (const std::string& folder : {plovan, phx}) ::chmod(folder.c_str(), c.folders);
+        ::chmod(backup.c_str(), c.backup);
+        ReadStartupSettings();
+        EXPECT_EQ(modeOf(plovan), c.foldersAfter);
+        EXPECT_EQ(modeOf(phx), c.foldersAfter);
+        EXPECT_EQ(modeOf(backup), c.backupAfter);
+    }
+
+    phxtest::TempHome home;
+    const std::string elsewhere = home.home() + "kept.ini";
+    phxtest::WriteAll(elsewhere, "[A]\r\n");
+    ::chmod(elsewhere.c_str(), 0644);
+    fs::create_directories(home.appData() + "Plovan/PHX");
+    fs::create_symlink(elsewhere, home.appData() + "Plovan/PHX/PlovanHX.ini.bak");
+    ReadStartupSettings();
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
 }
 
 TEST(ProgramEntry, ThemeSwitch) {

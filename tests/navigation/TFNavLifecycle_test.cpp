@@ -73,8 +73,7 @@ std::vector<const QWidget*> Among(const std::vector<const QWidget*>& all,
 
 // The sections of the settings file in the order they stand in it.
 std::vector<std::string> Sections() {
-    std::string text;
-    platform::ReadFile(SettingsFilePath(), text);
+    const std::string text = phxtest::ReadAll(SettingsFilePath());
     std::vector<std::string> names;
     for (const std::string& line : platform::SplitLines(text))
         if (line.size() > 2 && line.front() == '[') names.push_back(line.substr(1, line.find(']') - 1));

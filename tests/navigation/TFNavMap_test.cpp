@@ -28,7 +28,6 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
-#include "platform/TextFiles.h"
 #include "tests/support/Pty.h"
 #include "tests/support/TempHome.h"
 #include "tools/ui/TfLatency.h"
@@ -98,11 +97,7 @@ class TFNavMap : public ::testing::Test {
     }
     // The geodetic set as Start reads it.
     void ReadSet() { CacheGeodesy(g_Survey.MapTick, FGPS->Values(), nullptr); }
-    static std::string Events() {
-        std::string text;
-        platform::ReadFile(EventLogPath(), text);
-        return text;
-    }
+    static std::string Events() { return phxtest::ReadAll(EventLogPath()); }
     static void StandAt(platform::DateTime t) {
         platform::SetClockForTesting([t] { return t; });
     }

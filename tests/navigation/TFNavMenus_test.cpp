@@ -668,6 +668,37 @@ TEST_F(SettingsImportTest, CancelledMissingAndFailedCopiesKeepTheOldFile) {
     EXPECT_TRUE(platform::IniFile(SettingsFilePath()).WriteString("SETTINGS", "Language", "en"));
 }
 
+// A settings file that cannot be read is never replaced by an import: the
+// start and the import both name it and the way out of it.
+TEST_F(SettingsImportTest, AnUnreadableSettingsFileIsNamedWithTheWayOut) {
+    const std::string path = SettingsFilePath();
+    fs::remove(path);
+    fs::create_symlink("/proc/self/mem", path);  // reads fail with an I/O error
+    platform::IniFile::DropCachedModels();
+    auto& d = Dialogs();
+    StartProgram();
+    const std::string wayOut =
+        "To start afresh with default settings, move that file aside (rename it or move it to "
+        "another folder) and start the program again.";
+    ASSERT_FALSE(d.messages.isEmpty());
+    EXPECT_EQ(d.messages.first().toStdString(),
+              "The settings file " + path +
+                  " (input/output error) cannot be read. The program goes on with its default "
+                  "settings and writes nothing to that file until it is started again. " +
+                  wayOut);
+
+    const std::string source = home.home() + "old.ini";
+    phxtest::WriteAll(source, "[SETTINGS]\r\nLanguage=tr\r\n");
+    d.fileNames.push_back(QString::fromStdString(source));
+    FNav->ImportOldPHX1Click();
+    EXPECT_EQ(d.messages.last().toStdString(),
+              "Failed to copy INI file: the settings file " + path +
+                  " (input/output error) cannot be read, and it is never replaced. " + wayOut);
+    EXPECT_TRUE(exits->requests.empty());
+    EXPECT_EQ(fs::read_symlink(path), "/proc/self/mem");
+    EXPECT_FALSE(fs::exists(SettingsBackupPath(path)));
+}
+
 // A copy cut short by the file-size limit: the old file stays whole, where a
 // copy in place would have left half of the new one.
 TEST(SettingsImport, CopyCutShortLeavesTheOldFileWhole) {
@@ -724,6 +755,7 @@ TEST(SettingsImport, ThroughALinkPrivatelyAndNeverOverAnUnreadableFile) {
     const SettingsImport refused = ImportSettingsFile(source, target);
     EXPECT_EQ(refused.result, SettingsImportResult::CopyFailed);
     EXPECT_EQ(refused.problem, target + " (input/output error)");
+    EXPECT_TRUE(refused.settingsUnreadable);
     EXPECT_EQ(fs::read_symlink(target), "/proc/self/mem");
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/SurveyState.h"
 #include "navigation/ui/ProgramEntry.h"
 #include "navigation/ui/StatusBar.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Styles.h"
@@ -121,6 +122,24 @@ TEST_F(TFNavTest, StoredTurkishLanguage) {
     EXPECT_EQ(g_LanguageManager->FLanguage, "tr");
     EXPECT_EQ(nav.sStatusBar->PanelText(4), QStringLiteral("TR"));
     EXPECT_EQ(nav.bRealtime->text(), QStringLiteral("Başlat"));
+}
+
+// The stored code names the language file, and an imported settings file
+// may hold anything: a code with "/" or ".." is said and left unused, never
+// read as a path (here "../x" would reach a file beside the language folder).
+TEST_F(TFNavTest, AStoredLanguageThatIsNoCodeIsSaidAndNeverRead) {
+    phxtest::WriteAll(home.home() + "x.json", "{\n  \"Start\": \"Outside\"\n}\n");
+    Store("SETTINGS", "Language", "../x");
+    auto& dialogs = dynamic_cast<platform::ScriptedDialogs&>(platform::dialogs());
+    dialogs.messages.clear();
+    TFNav nav;
+    EXPECT_EQ(g_LanguageManager->FLanguage, "en");
+    EXPECT_EQ(nav.sStatusBar->PanelText(4), QStringLiteral("EN"));
+    EXPECT_EQ(nav.bRealtime->text(), QStringLiteral("Start"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].toStdString(),
+              "The stored language \"../x\" is not a language code (only letters, digits, \"-\" "
+              "and \"_\"); the program goes on in English.");
 }
 
 TEST_F(TFNavTest, CreatesTheTranslationManagerWhenThereIsNone) {

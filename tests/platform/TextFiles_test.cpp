@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "tests/support/Fifo.h"
 #include "tests/support/TempHome.h"
@@ -60,7 +62,7 @@ TEST(TextFiles, AtomicWriteReplacesTheWholeFile) {
     ASSERT_TRUE(WriteFileAtomic(path, "short"));
     EXPECT_EQ(phxtest::ReadAll(path), "short");
     std::string read;
-    EXPECT_TRUE(ReadFile(path, read));
+    EXPECT_TRUE(ReadRegularFile(path, read, 5).ok());
     EXPECT_EQ(read, "short");
     EXPECT_FALSE(WriteFileAtomic(home.home() + "none/f.txt", "x"));
 }
@@ -110,4 +112,118 @@ TEST(TextFiles, ReadRegularFileRefusesAllButARegularFileWithinItsBound) {
               h + "fifo (not a regular file)");
     const FileReadResult big{FileReadStatus::TooLarge, 0, std::size_t{3} << 30};
     EXPECT_EQ(FileReadReason(big), "larger than 3072 MB");
+}
+
+// Whatever stands under a temporary name when the write comes to it (a link
+// to another file, a link to where a file would be made, a file, a folder, a
+// FIFO) is left as it is, and the write lands under the next free name: in
+// the file's own folder, or in the folder of a linked file's target.
+TEST(TextFiles, AtomicWriteFollowsNothingPlantedAtATemporaryName) {
+    namespace fs = std::filesystem;
+    phxtest::TempHome home;
+    const std::string h = home.home();
+    phxtest::WriteAll(h + "victim.txt", "victim");
+    const std::vector<std::function<void(const std::string&)>> plants = {
+        [&](const std::string& name) { fs::create_symlink(h + "victim.txt", name); },
+        [&](const std::string& name) { fs::create_symlink(h + "made-through-a-link", name); },
+        [&](const std::string& name) { phxtest::WriteAll(name, "planted"); },
+        [&](const std::string& name) { fs::create_directory(name); },
+        [&](const std::string& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); },
+    };
+    for (const bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "through a link" : "a plain file");
+        const std::string path = h + (throughALink ? "link.txt" : "plain.txt");
+        const std::string folder = throughALink ? h + "real/" : h;
+        const std::string target = folder + (throughALink ? "target.txt" : "plain.txt");
+        fs::create_directories(folder);
+        if (throughALink) fs::create_symlink("real/target.txt", path);
+        phxtest::WriteAll(target, "old");
+
+        std::vector<std::string> planted;
+        const TemporaryNames names = [&](const std::string& beside, std::string& name) {
+            EXPECT_EQ(beside, target);
+            if (planted.size() == plants.size()) return RandomTemporaryName(beside, name);
+            name = beside + ".tmp-planted-" + std::to_string(planted.size());
+            plants[planted.size()](name);
+            planted.push_back(name);
+            return true;
+        };
+        ASSERT_TRUE(WriteFileAtomic(path, "new", {}, names));
+
+        EXPECT_EQ(phxtest::ReadAll(target), "new");
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), throughALink);
+        EXPECT_EQ(phxtest::ReadAll(h + "victim.txt"), "victim");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(h + "made-through-a-link")));
+        ASSERT_EQ(planted.size(), plants.size());
+        EXPECT_EQ(fs::read_symlink(planted[0]), h + "victim.txt");
+        EXPECT_EQ(phxtest::ReadAll(planted[2]), "planted");
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(planted[3])));
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(planted[4])));
+        // Nothing of the write is left beside the target.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().string();
+            if (name.rfind(target + ".tmp", 0) == 0) {
+                EXPECT_EQ(name.rfind(target + ".tmp-planted-", 0), 0u) << name;
+            }
+        }
+    }
+}
+
+// Links planted in advance under every name an earlier routine would have
+// taken (the process id and a counter, as with profiles.txt and its caster
+// password) are never met: the names come from the kernel's random source.
+TEST(TextFiles, AtomicWriteTakesNoNameAnyoneCanForesee) {
+    namespace fs = std::filesystem;
+    phxtest::TempHome home;
+    const std::string path = home.home() + "profiles.txt", victim = home.home() + "victim";
+    phxtest::WriteAll(victim, "victim");
+    for (int n = 0; n < 1000; ++n)
+        fs::create_symlink(victim,
+                           path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(n));
+    ASSERT_TRUE(WriteFileAtomic(path, "caster\tpassword\r\n", kPrivateFileModes));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(phxtest::ReadAll(path), "caster\tpassword\r\n");
+    EXPECT_EQ(phxtest::ReadAll(victim), "victim");
+
+    std::string first, second;
+    ASSERT_TRUE(RandomTemporaryName(path, first));
+    ASSERT_TRUE(RandomTemporaryName(path, second));
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        ASSERT_EQ(name.rfind(path + ".tmp", 0), 0u) << name;
+        const std::string random = name.substr(path.size() + 4);
+        EXPECT_EQ(random.size(), 16u) << name;
+        EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    }
+}
+
+// A file written through a link (an export to a linked name) reaches the
+// link's final target, relative links and chains of them too, and the links
+// stay links. An existing file keeps its mode, so a file the user made
+// private is never opened up; a new one is made 0644 less the umask.
+TEST(TextFiles, AtomicWriteReachesALinksTargetAndKeepsItsMode) {
+    namespace fs = std::filesystem;
+    phxtest::TempHome home;
+    const std::string h = home.home();
+    fs::create_directories(h + "exports/deep");
+    phxtest::WriteAll(h + "exports/deep/survey.kml", "old");
+    ::chmod((h + "exports/deep/survey.kml").c_str(), 0640);
+    fs::create_symlink("deep/survey.kml", h + "exports/inner");
+    fs::create_symlink("exports/inner", h + "survey.kml");
+    fs::create_symlink(h + "exports/deep/new.dxf", h + "new.dxf");  // its target is not there yet
+    const mode_t mask = ::umask(022);
+    const bool written = WriteFileAtomic(h + "survey.kml", "<kml/>");
+    const bool made = WriteFileAtomic(h + "new.dxf", "0\r\nEOF\r\n");
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(phxtest::ReadAll(h + "exports/deep/survey.kml"), "<kml/>");
+    EXPECT_EQ(phxtest::ReadAll(h + "exports/deep/new.dxf"), "0\r\nEOF\r\n");
+    for (const char* link : {"survey.kml", "exports/inner", "new.dxf"})
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(h + link))) << link;
+    struct stat st {};
+    ASSERT_EQ(::stat((h + "exports/deep/survey.kml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat((h + "exports/deep/new.dxf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
