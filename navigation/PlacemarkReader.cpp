@@ -6,8 +6,10 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "navigation/KmlMarkup.h"
 #include "platform/TextCodec.h"
@@ -83,8 +85,10 @@ std::string KmlDecodeText(std::string_view text) {
             continue;
         }
         if (text[i] == '&') {
-            const size_t semi = text.find(';', i);
-            if (semi != std::string_view::npos && semi - i <= 10) {
+            // A reference is short: the ';' is looked for no further, so a
+            // text of many '&' stays linear.
+            const size_t semi = text.substr(0, std::min(text.size(), i + 11)).find(';', i);
+            if (semi != std::string_view::npos) {
                 const std::string_view name = text.substr(i + 1, semi - i - 1);
                 char32_t c = 0;
                 if (name == "amp")
@@ -131,8 +135,91 @@ std::string KmlDecodeText(std::string_view text) {
 
 namespace {
 
-// How often, in bytes of markup, a parse reports its progress.
+// How often a parse reports its progress (and hears of a stop): every
+// megabyte of markup, and at least every few thousand tags or tuples.
 constexpr size_t kProgressStep = size_t{1} << 20;
+constexpr size_t kTagsPerReport = 4096;
+constexpr size_t kTuplesPerReport = 65536;
+
+// What an import takes at its peak, in bytes, for what the reader counts
+// (measured): a vertex of a point geometry (its record here, its projection,
+// then a point shape of the drawing), a vertex of a line or polygon (its
+// record and its projection, then two doubles in the drawing), and a
+// geometry (its records, its polyline and its label in the drawing).
+constexpr size_t kPointVertexBytes = 160;
+constexpr size_t kLineVertexBytes = 64;
+constexpr size_t kGeometryBytes = 1024;
+
+// Asked every kTuplesPerReport tuples with the offset reached in the text;
+// false stops the reading.
+using TuplePause = std::function<bool(size_t)>;
+
+// Calls visit(fields, count) for every tuple of a coordinates text, in
+// order: count is the number of its comma-separated fields, of which the
+// first four (at most) are in `fields`. False when `pause` stopped it.
+template <class Visit>
+bool ForEachTuple(std::string_view text, Visit&& visit, const TuplePause& pause = {}) {
+    std::string_view fields[4];
+    const size_t n = text.size();
+    size_t tuples = 0;
+    for (size_t at = 0; at < n;) {
+        while (at < n && IsBlank(text[at])) ++at;
+        if (at >= n) break;
+        if (pause && ++tuples % kTuplesPerReport == 0 && !pause(at)) return false;
+        size_t count = 0;
+        for (;;) {
+            const size_t begin = at;
+            while (at < n && text[at] != ',' && !IsBlank(text[at])) ++at;
+            if (count < 4) fields[count] = text.substr(begin, at - begin);
+            ++count;
+            // Blanks before or after a comma stay inside the tuple.
+            size_t next = at;
+            while (next < n && IsBlank(text[next])) ++next;
+            if (next >= n || text[next] != ',') break;
+            ++next;
+            while (next < n && IsBlank(text[next])) ++next;
+            at = next;
+        }
+        visit(fields, count);
+    }
+    return true;
+}
+
+// The tuples of a coordinates text that have a longitude and a latitude
+// field (some may still be dropped as no numbers): the room to make.
+size_t CountTuples(std::string_view text, const TuplePause& pause = {}) {
+    size_t tuples = 0;
+    ForEachTuple(
+        text, [&](const std::string_view*, size_t count) { tuples += count >= 2; }, pause);
+    return tuples;
+}
+
+// Appends the coordinates of the text (ParseCoordinates), with room made for
+// `tuples` of them at once; ends early when `pause` says so.
+void ReadTuples(std::string_view text, size_t tuples, const TPlacemarkProjection& project,
+                std::vector<TPlacemarkCoord>& target, const TuplePause& pause = {}) {
+    if (target.capacity() - target.size() < tuples)
+        target.reserve(target.empty() ? tuples
+                                      : std::max(target.size() + tuples, target.capacity() * 2));
+    ForEachTuple(
+        text,
+        [&](const std::string_view* fields, size_t count) {
+            if (count < 2) return;
+            const auto lon = platform::ParseFloat(fields[0]);
+            const auto lat = platform::ParseFloat(fields[1]);
+            if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) return;
+            if (*lon == 0 && *lat == 0) return;
+            TPlacemarkCoord c;
+            c.Longitude = *lon;
+            c.Latitude = *lat;
+            c.Altitude = count == 3 ? platform::ParseFloat(fields[2]).value_or(0) : 0;
+            if (project) project(c.Latitude, c.Longitude, c.X, c.Y);
+            target.push_back(c);
+        },
+        pause);
+    // Room made for tuples that were no numbers goes back.
+    if (target.capacity() / 2 > target.size()) target.shrink_to_fit();
+}
 
 // One archive opened from bytes in memory; the bytes must outlive it.
 class KmzArchive {
@@ -248,15 +335,16 @@ const GeometryKind* FindGeometryKind(std::string_view local) {
 // The placemarks of one KML text, built from its tags in one pass.
 class PlacemarkBuilder {
   public:
+    // `estimate`: the bytes the load's import will take, counted on.
     PlacemarkBuilder(TPlacemarkReader& reader, std::string_view text,
-                     std::vector<std::string>* links)
-        : reader_(reader), text_(text), links_(links) {}
+                     std::vector<std::string>* links, size_t& estimate)
+        : reader_(reader), text_(text), links_(links), estimate_(estimate) {}
 
     // False with the reason in `error`.
     bool Run(std::string& error) {
         KmlMarkupScanner scanner(text_);
         KmlTag tag;
-        size_t nextReport = kProgressStep;
+        size_t nextReport = kProgressStep, tags = 0;
         while (scanner.Next(tag)) {
             if (tag.kind == KmlTag::Start) {
                 Open(tag);
@@ -266,12 +354,13 @@ class PlacemarkBuilder {
             } else {
                 Close(tag);
             }
-            if (reader_.FOnProgress && scanner.Position() >= nextReport) {
+            if (++tags % kTagsPerReport == 0 || scanner.Position() >= nextReport) {
                 nextReport = scanner.Position() + kProgressStep;
-                if (!reader_.FOnProgress(scanner.Position(), text_.size())) {
-                    error = "Cancelled";
-                    return false;
-                }
+                Report(scanner.Position());
+            }
+            if (!stop_.empty()) {
+                error = stop_;
+                return false;
             }
         }
         if (scanner.Truncated() || !open_.empty()) {
@@ -290,6 +379,32 @@ class PlacemarkBuilder {
         std::string_view name, local;
         size_t contentBegin;
     };
+    using Counts = std::unordered_map<std::string_view, size_t>;
+
+    // False, and the parse stops, when the caller asked for the stop.
+    bool Report(size_t position) {
+        if (stop_.empty() && reader_.FOnProgress && !reader_.FOnProgress(position, text_.size()))
+            stop_ = "Cancelled";
+        return stop_.empty();
+    }
+
+    // Counts `bytes` more toward the import; false, and the parse stops,
+    // once the estimate passes the budget.
+    bool Afford(size_t bytes) {
+        estimate_ += bytes;
+        if (estimate_ > reader_.FMemoryBudget && stop_.empty())
+            stop_ = ImportBudgetError(reader_.FMemoryBudget);
+        return stop_.empty();
+    }
+
+    static size_t OpenCount(const Counts& counts, std::string_view key) {
+        const auto found = counts.find(key);
+        return found == counts.end() ? 0 : found->second;
+    }
+    static void Forget(Counts& counts, std::string_view key) {
+        const auto found = counts.find(key);
+        if (--found->second == 0) counts.erase(found);
+    }
     struct Placemark {
         size_t depth;  // index of the Placemark element in open_
         TPlacemark placemark;
@@ -303,15 +418,13 @@ class PlacemarkBuilder {
         bool haveCoordinates = false;
     };
 
-    bool Inside(std::string_view local) const {
-        for (const Element& e : open_)
-            if (e.local == local) return true;
-        return false;
-    }
+    bool Inside(std::string_view local) const { return OpenCount(openLocals_, local) > 0; }
 
     void Open(const KmlTag& tag) {
         const size_t depth = open_.size();
         open_.push_back({tag.name, tag.local, tag.end});
+        ++openNames_[tag.name];
+        ++openLocals_[tag.local];
         if (!placemark_) {
             if (tag.local == "Placemark") {
                 placemark_ = std::make_unique<Placemark>();
@@ -340,14 +453,16 @@ class PlacemarkBuilder {
     }
 
     void Close(const KmlTag& tag) {
-        // The nearest open element of that name, else of that local name.
-        for (const bool byLocal : {false, true}) {
-            for (size_t i = open_.size(); i-- > 0;) {
-                if ((byLocal ? open_[i].local : open_[i].name) != (byLocal ? tag.local : tag.name))
-                    continue;
-                while (open_.size() > i) CloseTop(tag.begin);
-                return;
-            }
+        // The nearest open element of that name, else of that local name;
+        // the counts of open names find a stray end tag at once, and every
+        // element passed on the way down closes, so each costs its one walk.
+        const bool byName = OpenCount(openNames_, tag.name) > 0;
+        if (!byName && OpenCount(openLocals_, tag.local) == 0) return;
+        for (;;) {
+            const Element& top = open_.back();
+            const bool match = byName ? top.name == tag.name : top.local == tag.local;
+            CloseTop(tag.begin);
+            if (match) return;
         }
     }
 
@@ -355,6 +470,8 @@ class PlacemarkBuilder {
     void CloseTop(size_t contentEnd) {
         const Element e = open_.back();
         open_.pop_back();
+        Forget(openNames_, e.name);
+        Forget(openLocals_, e.local);
         if (placemark_)
             Ended(e, open_.size(), contentEnd);
         else if (links_ && e.local == "href" && Inside("NetworkLink") &&
@@ -387,7 +504,7 @@ class PlacemarkBuilder {
         if (e.local == "coordinates" && p.geometryDepth >= 0 && !p.haveCoordinates) {
             // Only the first block counts: a polygon's outer boundary.
             p.haveCoordinates = true;
-            reader_.ParseCoordinates(Content(e, contentEnd), p.geometry.Coords);
+            ReadCoordinates(e.contentBegin, Content(e, contentEnd), p.geometry);
         } else if (static_cast<long>(depth) == p.geometryDepth) {
             p.geometryDepth = -1;
             if (!p.geometry.Coords.empty())
@@ -395,16 +512,32 @@ class PlacemarkBuilder {
         }
     }
 
+    // The geometry's coordinates, once the import can afford them; a long
+    // text hears of a stop as it goes.
+    void ReadCoordinates(size_t offset, std::string_view content, TPlacemarkGeometry& geometry) {
+        // The count hears of a stop; the reading moves the progress too.
+        const size_t tuples = CountTuples(content, [&](size_t) { return Report(offset); });
+        const TuplePause pause = [&](size_t at) { return Report(offset + at); };
+        const size_t vertexBytes =
+            geometry.Type == kPlacemarkPoint ? kPointVertexBytes : kLineVertexBytes;
+        if (!stop_.empty() || !Afford(kGeometryBytes + tuples * vertexBytes)) return;
+        ReadTuples(content, tuples, reader_.FOnProject, geometry.Coords, pause);
+    }
+
     void EndPlacemark() {
         Placemark& p = *placemark_;
         for (auto& list : p.byType)
             for (TPlacemarkGeometry& g : list) p.placemark.Geometries.push_back(std::move(g));
-        if (!p.placemark.Geometries.empty())
-            reader_.FPlacemarks.push_back(std::move(p.placemark));
-        else
+        const TPlacemark& kept = p.placemark;
+        if (kept.Geometries.empty())
             NotRead(p.unsupported   ? p.unsupported
                     : p.sawGeometry ? "no coordinates"
                                     : "no geometry");
+        // Its texts, and its name once more per label (twice as wide there);
+        // past the budget the parse stops.
+        else if (Afford(sizeof(TPlacemark) + kept.Name.size() + kept.Description.size() +
+                        kept.Geometries.size() * kept.Name.size() * 2))
+            reader_.FPlacemarks.push_back(std::move(p.placemark));
         placemark_.reset();
     }
 
@@ -420,7 +553,10 @@ class PlacemarkBuilder {
     TPlacemarkReader& reader_;
     std::string_view text_;
     std::vector<std::string>* links_;
+    size_t& estimate_;
+    std::string stop_;  // why the parse stops: "Cancelled" or the budget
     std::vector<Element> open_;
+    Counts openNames_, openLocals_;  // of open_, by name and by local name
     std::unique_ptr<Placemark> placemark_;
 };
 
@@ -478,7 +614,7 @@ std::string TPlacemarkReader::NotReadSummary() const {
 }
 
 bool TPlacemarkReader::ParseInto(std::string_view text, std::vector<std::string>* links) {
-    PlacemarkBuilder builder(*this, text, links);
+    PlacemarkBuilder builder(*this, text, links, estimatedBytes_);
     return builder.Run(FLastError);
 }
 
@@ -498,6 +634,7 @@ bool TPlacemarkReader::LoadFromFile(const std::string& path) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         FLastError = "File not found: " + path;
@@ -512,6 +649,7 @@ bool TPlacemarkReader::LoadFromFile(const std::string& path) {
         return false;
     }
     const std::string text = KmlBytesToText(bytes);
+    std::string().swap(bytes);  // the text alone is read from here on
     if (text.empty()) {
         FLastError = "Empty KML content";
         return false;
@@ -542,6 +680,7 @@ bool TPlacemarkReader::LoadKmzBytes(std::string_view archive) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     const KmzArchive zip(archive);
     const zip_int64_t main = zip.IsOpen() ? zip.MainEntry() : -1;
     if (main < 0) {
@@ -612,6 +751,7 @@ bool TPlacemarkReader::ParseKml(std::string_view text) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     if (text.empty()) {
         FLastError = "Empty KML content";
         return false;
@@ -621,38 +761,7 @@ bool TPlacemarkReader::ParseKml(std::string_view text) {
 
 void TPlacemarkReader::ParseCoordinates(std::string_view text,
                                         std::vector<TPlacemarkCoord>& target) {
-    // A tuple's fields: up to four are told apart (lon, lat, alt, more).
-    std::string_view fields[4];
-    const size_t n = text.size();
-    for (size_t at = 0; at < n;) {
-        while (at < n && IsBlank(text[at])) ++at;
-        if (at >= n) break;
-        size_t count = 0;
-        for (;;) {
-            const size_t begin = at;
-            while (at < n && text[at] != ',' && !IsBlank(text[at])) ++at;
-            if (count < 4) fields[count] = text.substr(begin, at - begin);
-            ++count;
-            // Blanks before or after a comma stay inside the tuple.
-            size_t next = at;
-            while (next < n && IsBlank(text[next])) ++next;
-            if (next >= n || text[next] != ',') break;
-            ++next;
-            while (next < n && IsBlank(text[next])) ++next;
-            at = next;
-        }
-        if (count < 2) continue;
-        const auto lon = platform::ParseFloat(fields[0]);
-        const auto lat = platform::ParseFloat(fields[1]);
-        if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) continue;
-        if (*lon == 0 && *lat == 0) continue;
-        TPlacemarkCoord c;
-        c.Longitude = *lon;
-        c.Latitude = *lat;
-        c.Altitude = count == 3 ? platform::ParseFloat(fields[2]).value_or(0) : 0;
-        if (FOnProject) FOnProject(c.Latitude, c.Longitude, c.X, c.Y);
-        target.push_back(c);
-    }
+    ReadTuples(text, CountTuples(text), FOnProject, target);
 }
 
 void TPlacemarkReader::ProjectAll() {

@@ -426,6 +426,104 @@ TEST(PlacemarkReader, ProgressAndItsStop) {
     EXPECT_TRUE(reader.FPlacemarks.empty());
 }
 
+// A stop is heard every few thousand tags and within a long coordinates
+// text, not only at each megabyte: cancelling never waits for a whole file
+// of small tags, nor for one huge track.
+TEST(PlacemarkReader, StopIsHeardAmongSmallTagsAndInsideCoordinates) {
+    std::string tags;
+    for (int i = 0; i < 30000; ++i) tags += "<a></b>";
+    std::string track;
+    for (int i = 0; i < 300000; ++i) track += "27.1,40.2 ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"unmatched end tags", Kml(tags + kPoint)},
+        {"one long track", Kml("<Placemark><LineString><coordinates>" + track +
+                               "</coordinates></LineString></Placemark>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlacemarkReader reader;
+        int asked = 0, projected = 0;
+        reader.FOnProject = [&](double, double, double&, double&) { ++projected; };
+        reader.FOnProgress = [&](size_t, size_t) {
+            ++asked;
+            return true;
+        };
+        ASSERT_TRUE(reader.ParseKml(c.text));
+        EXPECT_GE(asked, 5);  // the text is far below a megabyte of markup per report
+        const int all = projected;
+        projected = 0;
+        reader.FOnProgress = [](size_t, size_t) { return false; };
+        EXPECT_FALSE(reader.ParseKml(c.text));
+        EXPECT_EQ(reader.FLastError, "Cancelled");
+        EXPECT_TRUE(reader.FPlacemarks.empty());
+        EXPECT_LT(projected, all / 2 + 1);
+    }
+}
+
+// The reader refuses a load whose shapes would pass its memory budget,
+// with a message naming the budget; the estimate runs over every
+// coordinates text and placemark of the load, the linked files of a KMZ
+// archive included.
+TEST(PlacemarkReader, LoadsPastTheMemoryBudgetAreRefused) {
+    EXPECT_EQ(TPlacemarkReader().FMemoryBudget, kImportMemoryBudget);
+    EXPECT_EQ(ImportBudgetError(),
+              "Too large to import: its shapes would need more than the import memory budget "
+              "of 1024 MB");
+    constexpr size_t kBudget = size_t{1} << 20;
+    const auto line = [](int vertices) {
+        std::string coordinates;
+        for (int i = 0; i < vertices; ++i) coordinates += "1,1 ";
+        return "<Placemark><name>line</name><LineString><coordinates>" + coordinates +
+               "</coordinates></LineString></Placemark>";
+    };
+    const auto points = [](int count) {
+        std::string many;
+        for (int i = 0; i < count; ++i)
+            many +=
+                "<Placemark><name>p</name><Point><coordinates>1,1</coordinates></Point>"
+                "</Placemark>";
+        return many;
+    };
+    phxtest::TempHome home;
+    const std::string kmz = home.home() + "layers.kmz";
+    const std::string links =
+        "<NetworkLink><Link><href>a.kml</href></Link></NetworkLink>"
+        "<NetworkLink><Link><href>b.kml</href></Link></NetworkLink>";
+    const struct {
+        const char* what;
+        std::string kml;  // empty: the KMZ archive
+        bool refused;
+    } cases[] = {
+        {"a short line", Kml(line(1000)), false},
+        {"a long line of short tuples", Kml(line(100000)), true},
+        {"a few point placemarks", Kml(points(100)), false},
+        {"many point placemarks", Kml(points(20000)), true},
+        {"linked layers each within, together past it", "", true},
+    };
+    Zip(kmz, {{"doc.kml", Kml(links + line(6000))},
+              {"a.kml", Kml(line(6000))},
+              {"b.kml", Kml(line(6000))}});
+    const std::string alone = home.home() + "alone.kml";
+    phxtest::WriteAll(alone, Kml(line(6000)));
+    TPlacemarkReader reader;
+    reader.FMemoryBudget = kBudget;
+    ASSERT_TRUE(reader.LoadFromFile(alone)) << reader.FLastError;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool read = c.kml.empty() ? reader.LoadFromFile(kmz) : reader.ParseKml(c.kml);
+        EXPECT_EQ(read, !c.refused) << reader.FLastError;
+        if (!c.refused) continue;
+        EXPECT_EQ(reader.FLastError, ImportBudgetError(kBudget));
+        EXPECT_EQ(reader.FLastError,
+                  "Too large to import: its shapes would need more than the import memory budget "
+                  "of 1 MB");
+        EXPECT_TRUE(reader.FPlacemarks.empty());
+    }
+}
+
 TEST(PlacemarkReader, KmzLinkTargets) {
     const struct {
         const char *from, *href, *target;
