@@ -150,6 +150,10 @@ constexpr size_t kPointVertexBytes = 160;
 constexpr size_t kLineVertexBytes = 64;
 constexpr size_t kGeometryBytes = 1024;
 
+// The most elements open at once: far beyond any chart (HTML left open in a
+// description included), and it bounds the reader's own bookkeeping.
+constexpr size_t kMaxOpenElements = 100000;
+
 // Asked every kTuplesPerReport tuples with the offset reached in the text;
 // false stops the reading.
 using TuplePause = std::function<bool(size_t)>;
@@ -346,6 +350,11 @@ class PlacemarkBuilder {
         KmlTag tag;
         size_t nextReport = kProgressStep, tags = 0;
         while (scanner.Next(tag)) {
+            if (tag.kind != KmlTag::End && open_.size() >= kMaxOpenElements) {
+                error = "The file nests elements more than " + std::to_string(kMaxOpenElements) +
+                        " deep";
+                return false;
+            }
             if (tag.kind == KmlTag::Start) {
                 Open(tag);
             } else if (tag.kind == KmlTag::Empty) {
@@ -375,11 +384,19 @@ class PlacemarkBuilder {
     }
 
   private:
+    // Open elements by name, kept while the open elements are many (see
+    // Close). An entry at 0 stays until entries at 0 outnumber the open
+    // elements, and an entry never moves, so an element keeps a pointer to
+    // its own.
+    using Counts = std::unordered_map<std::string_view, size_t>;
     struct Element {
         std::string_view name, local;
         size_t contentBegin;
+        size_t* nameCount = nullptr;  // null while the counts are not kept
+        size_t* localCount = nullptr;
     };
-    using Counts = std::unordered_map<std::string_view, size_t>;
+    // Up to this many open elements, an element is found by walking them.
+    static constexpr size_t kWalkDepth = 64;
 
     // False, and the parse stops, when the caller asked for the stop.
     bool Report(size_t position) {
@@ -401,10 +418,42 @@ class PlacemarkBuilder {
         const auto found = counts.find(key);
         return found == counts.end() ? 0 : found->second;
     }
-    static void Forget(Counts& counts, std::string_view key) {
-        const auto found = counts.find(key);
-        if (--found->second == 0) counts.erase(found);
+
+    void Count(Element& e) {
+        size_t& name = openNames_[e.name];
+        size_t& local = openLocals_[e.local];
+        ++name;
+        ++local;
+        e.nameCount = &name;
+        e.localCount = &local;
     }
+
+    // Keeps the counts from now on, once the open elements are too many to
+    // walk: made once for what is open, then kept at each tag.
+    void CountWhenDeep() {
+        if (counting_ || open_.size() <= kWalkDepth) return;
+        counting_ = true;
+        for (Element& e : open_) Count(e);
+    }
+
+    // Drops the counts once few elements are open again.
+    void StopCountingWhenShallow() {
+        if (!counting_ || open_.size() > kWalkDepth / 2) return;
+        counting_ = false;
+        openNames_.clear();
+        openLocals_.clear();
+        for (Element& e : open_) e.nameCount = e.localCount = nullptr;
+    }
+
+    // Drops the entries at 0 once they outnumber the open elements, so a
+    // file of ever new names keeps no more than it has open.
+    void DropClosedNames() {
+        for (Counts* counts : {&openNames_, &openLocals_}) {
+            if (counts->size() < 2 * open_.size() + 4096) continue;
+            std::erase_if(*counts, [](const auto& entry) { return entry.second == 0; });
+        }
+    }
+
     struct Placemark {
         size_t depth;  // index of the Placemark element in open_
         TPlacemark placemark;
@@ -418,13 +467,20 @@ class PlacemarkBuilder {
         bool haveCoordinates = false;
     };
 
-    bool Inside(std::string_view local) const { return OpenCount(openLocals_, local) > 0; }
+    bool Inside(std::string_view local) {
+        CountWhenDeep();
+        if (counting_) return OpenCount(openLocals_, local) > 0;
+        return std::any_of(open_.begin(), open_.end(),
+                           [&](const Element& e) { return e.local == local; });
+    }
 
     void Open(const KmlTag& tag) {
         const size_t depth = open_.size();
         open_.push_back({tag.name, tag.local, tag.end});
-        ++openNames_[tag.name];
-        ++openLocals_[tag.local];
+        if (counting_) {
+            DropClosedNames();
+            Count(open_.back());
+        }
         if (!placemark_) {
             if (tag.local == "Placemark") {
                 placemark_ = std::make_unique<Placemark>();
@@ -453,11 +509,22 @@ class PlacemarkBuilder {
     }
 
     void Close(const KmlTag& tag) {
-        // The nearest open element of that name, else of that local name;
-        // the counts of open names find a stray end tag at once, and every
-        // element passed on the way down closes, so each costs its one walk.
-        const bool byName = OpenCount(openNames_, tag.name) > 0;
-        if (!byName && OpenCount(openLocals_, tag.local) == 0) return;
+        // The nearest open element of that name, else of that local name.
+        // Whether there is one: the innermost element, a walk of a few open
+        // elements, or with many open the counts of their names, so a stray
+        // end tag never walks them all; every element passed on the way
+        // down closes, so each costs its one step.
+        bool byName = !open_.empty() && open_.back().name == tag.name;
+        if (!byName) {
+            CountWhenDeep();
+            const auto open = [&](auto Element::*key, const Counts& counts, std::string_view of) {
+                if (counting_) return OpenCount(counts, of) > 0;
+                return std::any_of(open_.begin(), open_.end(),
+                                   [&](const Element& e) { return e.*key == of; });
+            };
+            byName = open(&Element::name, openNames_, tag.name);
+            if (!byName && !open(&Element::local, openLocals_, tag.local)) return;
+        }
         for (;;) {
             const Element& top = open_.back();
             const bool match = byName ? top.name == tag.name : top.local == tag.local;
@@ -470,8 +537,11 @@ class PlacemarkBuilder {
     void CloseTop(size_t contentEnd) {
         const Element e = open_.back();
         open_.pop_back();
-        Forget(openNames_, e.name);
-        Forget(openLocals_, e.local);
+        if (e.nameCount) {
+            --*e.nameCount;
+            --*e.localCount;
+            StopCountingWhenShallow();
+        }
         if (placemark_)
             Ended(e, open_.size(), contentEnd);
         else if (links_ && e.local == "href" && Inside("NetworkLink") &&
@@ -556,7 +626,8 @@ class PlacemarkBuilder {
     size_t& estimate_;
     std::string stop_;  // why the parse stops: "Cancelled" or the budget
     std::vector<Element> open_;
-    Counts openNames_, openLocals_;  // of open_, by name and by local name
+    bool counting_ = false;
+    Counts openNames_, openLocals_;  // of open_ while counting_
     std::unique_ptr<Placemark> placemark_;
 };
 

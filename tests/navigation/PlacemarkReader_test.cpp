@@ -340,6 +340,47 @@ TEST(PlacemarkReader, MarkupForms) {
     EXPECT_EQ(reader.NotReadSummary(), "");
 }
 
+// End tags close alike however many elements are open: a stray one is
+// passed over, one of an element further out closes what is open inside
+// it, one with another prefix closes by local name; a network link is
+// followed at any depth. Past 100000 open elements the file is refused.
+TEST(PlacemarkReader, EndTagsAndLinksAtAnyDepth) {
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    for (const int depth : {3, 65, 2000}) {
+        SCOPED_TRACE(depth);
+        const std::string html = repeat("<br>", depth) + "</b>";
+        const std::string folders = repeat("<Folder>", depth);
+        const std::string text =
+            Kml(folders + "<Placemark><name>deep</name><description>" + html +
+                "</description><kml:Point><coordinates>1,2</coordinates></Point>" +
+                repeat("</x>", depth) + "</Placemark>" + repeat("</Folder>", depth) +
+                "<Placemark><name>after</name><LineString><coordinates>1,2 3,4</coordinates>"
+                "</LineString></Placemark>");
+        TPlacemarkReader reader;
+        ASSERT_TRUE(reader.ParseKml(text)) << reader.FLastError;
+        EXPECT_EQ(Outline(reader), (std::vector<std::string>{"deep: 0/1", "after: 1/2"}));
+        EXPECT_EQ(reader.FPlacemarks[0].Description, html);
+
+        phxtest::TempHome home;
+        const std::string kmz = home.home() + "deep.kmz";
+        Zip(kmz, {{"doc.kml", Kml(folders +
+                                  "<NetworkLink><Link><href>a.kml</href></Link>"
+                                  "</NetworkLink>" +
+                                  repeat("</Folder>", depth))},
+                  {"a.kml", Kml(kPoint)}});
+        ASSERT_TRUE(reader.LoadFromFile(kmz)) << reader.FLastError;
+        EXPECT_EQ(reader.FPlacemarks.size(), 1u);
+    }
+    TPlacemarkReader reader;
+    EXPECT_FALSE(reader.ParseKml(Kml(repeat("<a>", 100000) + kPoint)));
+    EXPECT_EQ(reader.FLastError, "The file nests elements more than 100000 deep");
+    EXPECT_TRUE(reader.ParseKml(Kml(repeat("<a>", 99000) + kPoint + repeat("</a>", 99000))));
+}
+
 TEST(PlacemarkReader, PlacemarksNotReadAreCountedWithTheirReason) {
     TPlacemarkReader reader;
     ASSERT_TRUE(reader.ParseKml(
