@@ -1,8 +1,10 @@
 // The KML reader's limits: the tag reader's time at N and 4N end tags that
 // match no open element (goal: at most 5x, as for any linear reader), the
-// text decoder's at N and 4N '&' that start no reference, and the peak memory
+// text decoder's at N and 4N '&' that start no reference, the peak memory
 // of the import of a 20 MB file of short tuples ("1,1 1,1 ...") as one line
-// and as points, against the file's size.
+// and as points, against the file's size, and how long an import job takes
+// to end when it is dropped in the middle of such a file (goal: under a
+// second).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,8 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "navigation/KmlImport.h"
 #include "navigation/PlacemarkReader.h"
@@ -27,11 +32,27 @@ double SecondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// `n` elements opened and never closed, each followed by an end tag that
-// matches none of them.
-std::string UnmatchedEndTags(int n) {
+// The processor seconds this thread spends on the work: steadier than the
+// wall time on a shared machine.
+double ThreadSecondsOf(const std::function<void()>& work) {
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const double start = now();
+    work();
+    return now() - start;
+}
+
+// `n` elements opened and never closed (at most 100000 may be), each
+// followed by `strays` end tags that match none of them.
+std::string UnmatchedEndTags(int n, int strays = 1) {
     std::string kml = "<kml><Document><Placemark><name>p</name>";
-    for (int i = 0; i < n; ++i) kml += "<a></b>";
+    for (int i = 0; i < n; ++i) {
+        kml += "<a>";
+        for (int j = 0; j < strays; ++j) kml += "</b>";
+    }
     return kml + "<Point><coordinates>27,40</coordinates></Point></Placemark></Document></kml>";
 }
 
@@ -48,21 +69,21 @@ void BM_TagReaderUnmatchedEndTags(benchmark::State& state) {
     double smallSeconds = 0, largeSeconds = 0;
     for (auto _ : state) {
         TPlacemarkReader reader;
-        smallSeconds += SecondsOf([&] { benchmark::DoNotOptimize(reader.ParseKml(small)); });
-        largeSeconds += SecondsOf([&] { benchmark::DoNotOptimize(reader.ParseKml(large)); });
+        smallSeconds += ThreadSecondsOf([&] { benchmark::DoNotOptimize(reader.ParseKml(small)); });
+        largeSeconds += ThreadSecondsOf([&] { benchmark::DoNotOptimize(reader.ParseKml(large)); });
     }
     const double runs = static_cast<double>(state.iterations());
     ReportGrowth(state, smallSeconds / runs, largeSeconds / runs);
 }
-BENCHMARK(BM_TagReaderUnmatchedEndTags)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TagReaderUnmatchedEndTags)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DecodeAmpersands(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     const std::string small(n, '&'), large(4 * n, '&');
     double smallSeconds = 0, largeSeconds = 0;
     for (auto _ : state) {
-        smallSeconds += SecondsOf([&] { benchmark::DoNotOptimize(KmlDecodeText(small)); });
-        largeSeconds += SecondsOf([&] { benchmark::DoNotOptimize(KmlDecodeText(large)); });
+        smallSeconds += ThreadSecondsOf([&] { benchmark::DoNotOptimize(KmlDecodeText(small)); });
+        largeSeconds += ThreadSecondsOf([&] { benchmark::DoNotOptimize(KmlDecodeText(large)); });
     }
     const double runs = static_cast<double>(state.iterations());
     ReportGrowth(state, smallSeconds / runs, largeSeconds / runs);
@@ -103,13 +124,20 @@ double ImportPeakBytes(const std::string& path) {
     return peak;
 }
 
-// Argument 0: the tuples as one line; 1: as one point geometry (each a point).
-void BM_ImportPeakMemoryOfShortTuples(benchmark::State& state) {
-    const char* element = state.range(0) ? "Point" : "LineString";
+std::string ShortTuples(const char* element) {
     std::string kml = std::string("<kml><Placemark><") + element + "><coordinates>";
     while (kml.size() < 20000000) kml += "1,1 ";
-    kml += std::string("</coordinates></") + element + "></Placemark></kml>";
-    const std::string path = "/tmp/phx_bench_kml_reader_" + std::to_string(::getpid()) + ".kml";
+    return kml + "</coordinates></" + element + "></Placemark></kml>";
+}
+
+std::string TempPath(const char* name) {
+    return "/tmp/phx_bench_kml_reader_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// Argument 0: the tuples as one line; 1: as one point geometry (each a point).
+void BM_ImportPeakMemoryOfShortTuples(benchmark::State& state) {
+    const std::string kml = ShortTuples(state.range(0) ? "Point" : "LineString");
+    const std::string path = TempPath("tuples.kml");
     platform::WriteFileAtomic(path, kml);
     double peak = 0;
     for (auto _ : state) peak = ImportPeakBytes(path);
@@ -123,6 +151,32 @@ BENCHMARK(BM_ImportPeakMemoryOfShortTuples)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Argument 0: a 20 MB coordinates text; 1: 80,000 open elements and
+// 4,000,000 end tags that match none of them. The job is dropped 100 ms
+// after it started.
+void BM_DropAnImportJobMidFile(benchmark::State& state) {
+    const std::string path = TempPath("drop.kml");
+    platform::WriteFileAtomic(
+        path, state.range(0) ? UnmatchedEndTags(80000, 50) : ShortTuples("LineString"));
+    double stopSeconds = 0;
+    for (auto _ : state) {
+        auto job = std::make_unique<KmlImportJob>(
+            path,
+            [](double lat, double lon, double& x, double& y) {
+                x = lon;
+                y = lat;
+                return true;
+            },
+            std::function<void()>{});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (job->Done()) state.SkipWithError("the import ended before it was dropped");
+        stopSeconds += SecondsOf([&] { job.reset(); });
+    }
+    ::unlink(path.c_str());
+    state.counters["stop_ms"] = 1000 * stopSeconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DropAnImportJobMidFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
