@@ -9,13 +9,14 @@
 #include <cstddef>
 #include <string>
 
-inline constexpr std::size_t kImportMemoryBudget = std::size_t{1} << 30;
+inline constexpr std::size_t kImportShapeBudgetBytes = std::size_t{1} << 30;
 
 // The reason a file is refused, naming the budget in force.
-inline std::string ImportBudgetError(std::size_t budget = kImportMemoryBudget) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    const std::string amount = budget % kMiB == 0 ? std::to_string(budget / kMiB) + " MB"
-                                                  : std::to_string(budget) + " bytes";
+inline std::string ImportBudgetError(std::size_t budget = kImportShapeBudgetBytes) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20, kGiB = std::size_t{1} << 30;
+    const std::string amount = budget % kGiB == 0   ? std::to_string(budget / kGiB) + " GiB"
+                               : budget % kMiB == 0 ? std::to_string(budget / kMiB) + " MiB"
+                                                    : std::to_string(budget) + " bytes";
     return "Too large to import: its shapes would need more than the import memory budget of " +
            amount;
 }

@@ -131,7 +131,7 @@ class TPlacemarkReader {
     TPlacemarkProjection FOnProject;
     // Also asked every few thousand tags, and within a long coordinates text.
     TPlacemarkProgress FOnProgress;
-    std::size_t FMemoryBudget = kImportMemoryBudget;
+    std::size_t FMemoryBudget = kImportShapeBudgetBytes;
     std::vector<TPlacemark> FPlacemarks;
     std::vector<std::pair<std::string, int>> FNotRead;  // reason, placemarks
 

@@ -509,10 +509,10 @@ TEST(PlacemarkReader, StopIsHeardAmongSmallTagsAndInsideCoordinates) {
 // coordinates text and placemark of the load, the linked files of a KMZ
 // archive included.
 TEST(PlacemarkReader, LoadsPastTheMemoryBudgetAreRefused) {
-    EXPECT_EQ(TPlacemarkReader().FMemoryBudget, kImportMemoryBudget);
+    EXPECT_EQ(TPlacemarkReader().FMemoryBudget, kImportShapeBudgetBytes);
     EXPECT_EQ(ImportBudgetError(),
               "Too large to import: its shapes would need more than the import memory budget "
-              "of 1024 MB");
+              "of 1 GiB");
     constexpr size_t kBudget = size_t{1} << 20;
     const auto line = [](int vertices) {
         std::string coordinates;
@@ -560,7 +560,7 @@ TEST(PlacemarkReader, LoadsPastTheMemoryBudgetAreRefused) {
         EXPECT_EQ(reader.FLastError, ImportBudgetError(kBudget));
         EXPECT_EQ(reader.FLastError,
                   "Too large to import: its shapes would need more than the import memory budget "
-                  "of 1 MB");
+                  "of 1 MiB");
         EXPECT_TRUE(reader.FPlacemarks.empty());
     }
 }
