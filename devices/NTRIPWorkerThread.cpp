@@ -27,7 +27,8 @@ TNTRIPWorkerThread::TNTRIPWorkerThread(TPlovanNTRIPClient* client, int mode)
       receiveTimeoutMs_(client->FTimings.ReceiveTimeoutMs),
       sendTimeoutMs_(client->FTimings.SendTimeoutMs),
       connectTimeoutMs_(client->FTimings.ConnectTimeoutMs),
-      ggaSecondMs_(client->FTimings.GgaSecondMs) {}
+      ggaSecondMs_(client->FTimings.GgaSecondMs),
+      dataQueueLimit_(client->FDataQueueLimit) {}
 
 TNTRIPWorkerThread::~TNTRIPWorkerThread() { Join(); }
 
@@ -59,31 +60,52 @@ void TNTRIPWorkerThread::PostStatus(int32_t status, const std::string& message, 
     FPendingStatus = status;
     FPendingMessage = message;
     TPlovanNTRIPClient* client = FClient;
-    FClient->Sync().Run(
+    FClient->Sync().Post(
         [client, status, message, retry] { client->DoStatus(status, message, retry); });
 }
 
 void TNTRIPWorkerThread::PostLog(const std::string& message) {
     TPlovanNTRIPClient* client = FClient;
-    FClient->Sync().Run([client, message] { client->Log(message); });
+    FClient->Sync().Post([client, message] { client->Log(message); });
 }
 
 void TNTRIPWorkerThread::ForwardRtcm(const char* bytes, int32_t count) {
     FClient->FBytesReceived += count;
     FClient->AppendRawData(bytes, static_cast<size_t>(count));
+    bool written = false;
     if (FClient->FForwardToSerial.load() && count > 0) {
-        if (const auto port = FClient->SerialHandle())
+        if (const auto port = FClient->SerialHandle()) {
             port->Write(bytes, static_cast<size_t>(count));
+            written = true;
+        }
     }
     FPendingData = bytes;
     FPendingLength = count;
-    // The GUI side gets its own copy: a handler that stops this worker lets
-    // it go on before the handler has returned.
-    TPlovanNTRIPClient* client = FClient;
-    FClient->Sync().Run([client, chunk = std::string(bytes, static_cast<size_t>(count))] {
-        if (client->OnData)
-            client->OnData(client, chunk.data(), static_cast<int32_t>(chunk.size()));
-    });
+    HandOver(bytes, count, written);
+}
+
+void TNTRIPWorkerThread::HandOver(const char* bytes, int32_t count, bool written) {
+    const auto size = static_cast<size_t>(count);
+    if (FClient->QueuedDataBytes() + size > dataQueueLimit_) {
+        ++leftOutChunks_;
+        leftOutBytes_ += count;
+        if (written) leftOutWritten_ += count;
+        return;
+    }
+    SayLeftOut();
+    FClient->QueueData(bytes, size);
+}
+
+void TNTRIPWorkerThread::SayLeftOut() {
+    if (leftOutChunks_ == 0) return;
+    const std::string port = leftOutWritten_ == leftOutBytes_ ? "all of them"
+                             : leftOutWritten_ == 0
+                                 ? "none of them"
+                                 : platform::IntToStr(leftOutWritten_) + " bytes of them";
+    PostLog("Program busy: " + platform::IntToStr(leftOutBytes_) + " bytes of correction data (" +
+            platform::IntToStr(leftOutChunks_) + " chunks) not shown in the NTRIP window; " + port +
+            " written to the GNSS port");
+    leftOutChunks_ = leftOutBytes_ = leftOutWritten_ = 0;
 }
 
 std::string TNTRIPWorkerThread::BuildGGA(double latitude, double longitude, double altitude) const {
@@ -146,7 +168,7 @@ void TNTRIPWorkerThread::Run() {
     auto deliverTable = [&](const std::string& table) {
         FSourceTableText = table;
         TPlovanNTRIPClient* client = FClient;
-        FClient->Sync().Run([client, table] { client->ParseSourceTable(table); });
+        FClient->Sync().Post([client, table] { client->ParseSourceTable(table); });
     };
 
     while (!FStopping) {
@@ -217,5 +239,6 @@ void TNTRIPWorkerThread::Run() {
 
     FSocket.Close();
     FClient->FConnected = false;
+    SayLeftOut();
     if (!FStopping) PostStatus(ncsDisconnected, "Disconnected", endRetry);
 }

@@ -1,8 +1,9 @@
 // The one worker thread of an NTRIP connection attempt: it connects to the
 // caster, sends the request and the GGA uploads, reads the answer, writes
 // the stream to the GNSS port and hands status, log lines, data and the
-// source table to the GUI thread through the client's synchronous call.
-// It never touches a window.
+// source table to the GUI thread through the client's queue of calls,
+// without waiting for them: a GUI thread held up never holds up the
+// corrections. It never touches a window.
 //
 // The worker copies the client's connection settings when it is created, so
 // the GUI may change them while it runs. It is created suspended (Start()
@@ -52,6 +53,10 @@ class TNTRIPWorkerThread {
                     TNTRIPRetry retry = TNTRIPRetry::OnDisconnect);
     void PostLog(const std::string& message);
     void ForwardRtcm(const char* bytes, int32_t count);
+    // Queues the chunk for OnData, or counts it while the queue is full.
+    void HandOver(const char* bytes, int32_t count, bool written);
+    // Logs the chunks HandOver left out, once.
+    void SayLeftOut();
     std::string BuildGGA(double latitude, double longitude, double altitude) const;
     // True when a sentence went out (or was tried), false when held or no socket.
     bool SendGGA();
@@ -64,6 +69,11 @@ class TNTRIPWorkerThread {
     std::string host_, username_, password_, mountPoint_;
     int port_;
     int receiveTimeoutMs_, sendTimeoutMs_, connectTimeoutMs_, ggaSecondMs_;
+    size_t dataQueueLimit_;
+
+    // Chunks not handed to OnData while its queue was full, and the bytes
+    // of them written to the GNSS port.
+    int64_t leftOutChunks_ = 0, leftOutBytes_ = 0, leftOutWritten_ = 0;
 
     TNTRIPSocket FSocket;
     std::atomic<bool> FStopping{false};

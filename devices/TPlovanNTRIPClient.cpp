@@ -36,6 +36,8 @@ void TPlovanNTRIPClient::StopWorker() {
         worker->CloseSocket();
         // A handler run meanwhile may itself have replaced the worker.
         sync_.WaitFor([this, worker] { return FThread.get() != worker || worker->Finished(); });
+        // What it queued before it ended is raised before the client goes on.
+        sync_.RunPending();
         if (FThread.get() == worker) FThread.reset();
         // A status that came in meanwhile may have armed a reconnect.
         FReconnectTimer->stop();
@@ -147,6 +149,15 @@ void TPlovanNTRIPClient::AppendRawData(const char* bytes, size_t count) {
     std::lock_guard lock(rawMutex_);
     FRawData.append(bytes, count);
     if (FRawData.size() > kRawDataSize) FRawData.erase(0, FRawData.size() - kRawDataSize);
+}
+
+void TPlovanNTRIPClient::QueueData(const char* bytes, size_t count) {
+    queuedData_ += count;
+    const bool queued = sync_.Post([this, chunk = std::string(bytes, count)] {
+        queuedData_ -= chunk.size();
+        if (OnData) OnData(this, chunk.data(), static_cast<int32_t>(chunk.size()));
+    });
+    if (!queued) queuedData_ -= count;
 }
 
 bool TPlovanNTRIPClient::AttemptInProgress() const {

@@ -11,6 +11,13 @@
 // Status codes (TNTRIPClientStatus): 0 Disconnected, 1 Connecting,
 // 2 Connected, 3 ReceivingData, 4 Error.
 //
+// The worker never waits for the GUI thread: statuses, log lines, the source
+// table and each received chunk are queued for it in order, and the chunk
+// goes to the GNSS port first. While more than FDataQueueLimit received
+// bytes wait for OnData (the GUI thread held up for minutes), further
+// chunks still go to the port but not to OnData, and a log line says how
+// many bytes were left out once the queue has room again.
+//
 // Failures are statuses and log lines, never message boxes. A connection
 // that ends (closed, or silent for the receive time-out) and a failed lookup
 // or connect are retried every ReconnectIntervalMs, at most
@@ -21,6 +28,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +102,8 @@ class TPlovanNTRIPClient : public QObject {
 
     QTimer* FReconnectTimer = nullptr;
     TNTRIPTimings FTimings;
+    // Bytes; a worker takes it when it is created (tests lower it).
+    std::size_t FDataQueueLimit = std::size_t{4} << 20;
     std::vector<std::string> FMountPoints;
     std::vector<std::string> FMountPointNeedsGGA;  // "1" or "0" per mount point
 
@@ -136,6 +146,10 @@ class TPlovanNTRIPClient : public QObject {
     void Log(const std::string& message);
     // Worker side.
     void AppendRawData(const char* bytes, size_t count);
+    // Queues a copy of the chunk for OnData on the GUI thread.
+    void QueueData(const char* bytes, size_t count);
+    // Received bytes queued and not yet raised.
+    size_t QueuedDataBytes() const { return queuedData_.load(); }
     // Latitude, longitude and altitude read together, so that an upload never
     // mixes two fixes.
     struct PositionFix {
@@ -155,6 +169,7 @@ class TPlovanNTRIPClient : public QObject {
 
     mutable std::mutex rawMutex_;
     std::string FRawData;
+    std::atomic<size_t> queuedData_{0};
 
     // Declared before the worker so that it outlives it.
     platform::SyncCall sync_;

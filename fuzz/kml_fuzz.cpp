@@ -2,13 +2,21 @@
 // a KMZ archive in memory (its main entry and its linked layers) and as a
 // link's target. It must never crash; every coordinate it keeps is a finite
 // longitude and latitude, every placemark it keeps has a coordinate, and a
-// refused text keeps nothing and says why.
+// refused text keeps nothing and says why. The bytes also go through the
+// main window's import as a .kml and a .kmz file (read, projected to UTM 35,
+// gathered into shapes): the import refuses what the reader refuses, with
+// its reason, and every shape it gathers lies on the grid.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "fuzz/FuzzScratch.h"
+#include "navigation/KmlImport.h"
+#include "navigation/KmlProjection.h"
 #include "navigation/PlacemarkReader.h"
+#include "tests/support/Utm35Settings.h"
 
 namespace {
 void Check(bool condition) {
@@ -29,6 +37,47 @@ void CheckResult(const TPlacemarkReader& reader, bool any) {
     const std::string summary = reader.NotReadSummary();
     Check(summary.empty() == (reader.NotReadCount() == 0));
 }
+
+bool OnTheGrid(const TPointD& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// The window's import of the bytes as a file named `name`; `read` and
+// `error`: what the reader made of the same bytes.
+void CheckImport(const std::string& bytes, const char* name, bool read, const std::string& error) {
+    static const KmlProjectFn project = [] {
+        const auto grid = KmlGridProjection::FromSettings(phxtest::Utm35Settings());
+        Check(grid.has_value());
+        return [p = *grid](double lat, double lon, double& x, double& y) {
+            return p.ToGrid(lat, lon, x, y);
+        };
+    }();
+    const std::string path = fuzz::ScratchFolder("kml") + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    KmlImportShapes shapes;
+    std::string why;
+    int reports = 0;
+    const bool imported = ComputeKmlImport(path, project, shapes, why, [&](int percent) {
+        Check(percent >= 0 && percent <= 100);
+        ++reports;
+        return true;
+    });
+    if (!read) {
+        Check(!imported && why == error);
+        return;
+    }
+    if (!imported) {
+        Check(why.rfind(kNothingDrawnError, 0) == 0);
+        return;
+    }
+    Check(why.empty() && shapes.notConverted >= 0);
+    Check(!shapes.points.empty() || !shapes.lines.empty() || !shapes.labels.empty());
+    for (const TPointD& p : shapes.points) Check(OnTheGrid(p));
+    for (const KmlImportShapes::Line& line : shapes.lines) {
+        Check(line.vertices.size() >= (line.closed ? 3u : 2u));
+        for (const TPointD& p : line.vertices) Check(OnTheGrid(p));
+    }
+    for (const KmlImportShapes::Label& label : shapes.labels)
+        Check(OnTheGrid(label.at) && !label.text.empty());
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,14 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         x = lon, y = lat;
         ++projected;
     };
-    CheckResult(reader, reader.ParseKml(KmlBytesToText(bytes)));
+    const bool parsed = reader.ParseKml(KmlBytesToText(bytes));
+    CheckResult(reader, parsed);
+    CheckImport(bytes, "fuzz.kml", parsed, reader.FLastError);
     std::vector<TPlacemarkCoord> coords;
     reader.ParseCoordinates(bytes, coords);
     for (const TPlacemarkCoord& c : coords) Check(c.Longitude != 0 || c.Latitude != 0);
 
     const std::string kml = reader.ExtractKmzBytes(bytes);
     Check(kml.empty() != reader.FLastError.empty());
-    CheckResult(reader, reader.LoadKmzBytes(bytes));
+    const bool unpacked = reader.LoadKmzBytes(bytes);
+    CheckResult(reader, unpacked);
+    CheckImport(bytes, "fuzz.kmz", unpacked, reader.FLastError);
 
     const size_t half = bytes.size() / 2;
     const std::string target = KmzLinkTarget(bytes.substr(0, half), bytes.substr(half));

@@ -1,6 +1,7 @@
 #include "navigation/KmlImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "canvas/TaskPool.h"
@@ -28,20 +29,22 @@ std::string KmlNotConvertedSummary(const KmlImportShapes& shapes) {
 
 namespace {
 
-struct Projected {
-    TPointD at;
-    bool converted = false;
-};
+// A vertex the projection refused keeps NaN as its X.
+bool Converted(const TPlacemarkCoord& c) { return !std::isnan(c.X); }
 
-// Projects coords[begin, end) into out[begin, end) on up to `threads`
+// Projects coords[begin, end) in place (into X and Y) on up to `threads`
 // threads, this one among them; a thread that cannot start leaves its share
 // to this one.
-void ProjectSlice(const KmlProjectFn& project, const std::vector<const TPlacemarkCoord*>& coords,
-                  std::vector<Projected>& out, size_t begin, size_t end, size_t threads) {
+void ProjectSlice(const KmlProjectFn& project, const std::vector<TPlacemarkCoord*>& coords,
+                  size_t begin, size_t end, size_t threads) {
     const auto run = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            out[i].converted =
-                project(coords[i]->Latitude, coords[i]->Longitude, out[i].at.X, out[i].at.Y);
+        for (size_t i = from; i < to; ++i) {
+            TPlacemarkCoord& c = *coords[i];
+            double x = 0, y = 0;
+            const bool converted = project(c.Latitude, c.Longitude, x, y);
+            c.X = converted ? x : std::nan("");
+            c.Y = converted ? y : 0;
+        }
     };
     const size_t share = (end - begin + threads - 1) / threads;
     std::vector<std::thread> helpers;
@@ -55,6 +58,14 @@ void ProjectSlice(const KmlProjectFn& project, const std::vector<const TPlacemar
     }
     run(begin, std::min(end, begin + share));
     for (std::thread& t : helpers) t.join();
+}
+
+// The vertices a geometry draws: a ring's repeated first vertex is not
+// drawn (the closed polyline draws that edge).
+size_t DrawnCount(const TPlacemarkGeometry& g) {
+    const bool ring = g.Type == kPlacemarkPolygon && g.Coords.size() >= 2 &&
+                      SameCoordinate(g.Coords.front(), g.Coords.back());
+    return g.Coords.size() - (ring ? 1 : 0);
 }
 
 }  // namespace
@@ -74,52 +85,55 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
     }
     shapes.notReadSummary = reader.NotReadSummary();
 
-    // Every vertex projected once, in file order; a ring's repeated first
-    // vertex is not drawn (the closed polyline draws that edge) nor projected.
-    std::vector<const TPlacemarkCoord*> coords;
+    // Every drawn vertex projected once, in file order, in place: the
+    // reader's records are the only copy until the shapes are made.
+    size_t vertices = 0, points = 0;
     for (const TPlacemark& p : reader.FPlacemarks)
         for (const TPlacemarkGeometry& g : p.Geometries) {
-            const bool ring = g.Type == kPlacemarkPolygon && g.Coords.size() >= 2 &&
-                              SameCoordinate(g.Coords.front(), g.Coords.back());
-            for (size_t i = 0; i + (ring ? 1 : 0) < g.Coords.size(); ++i)
-                coords.push_back(&g.Coords[i]);
+            vertices += DrawnCount(g);
+            if (g.Type == kPlacemarkPoint) points += g.Coords.size();
         }
-    std::vector<Projected> projected(coords.size());
-    const size_t threads = std::min<size_t>(vlm::MachineThreads(), kProjectThreads);
-    for (size_t begin = 0; begin < coords.size(); begin += kProjectStep) {
-        const size_t end = std::min(coords.size(), begin + kProjectStep);
-        ProjectSlice(project, coords, projected, begin, end, threads);
-        if (progress &&
-            !progress(kReadingPercent +
-                      static_cast<int>((100 - kReadingPercent) * (end / double(coords.size()))))) {
-            error = "Cancelled";
-            return false;
+    {
+        std::vector<TPlacemarkCoord*> coords;
+        coords.reserve(vertices);
+        for (TPlacemark& p : reader.FPlacemarks)
+            for (TPlacemarkGeometry& g : p.Geometries)
+                for (size_t i = 0; i < DrawnCount(g); ++i) coords.push_back(&g.Coords[i]);
+        const size_t threads = std::min<size_t>(vlm::MachineThreads(), kProjectThreads);
+        for (size_t begin = 0; begin < coords.size(); begin += kProjectStep) {
+            const size_t end = std::min(coords.size(), begin + kProjectStep);
+            ProjectSlice(project, coords, begin, end, threads);
+            if (progress &&
+                !progress(kReadingPercent + static_cast<int>((100 - kReadingPercent) *
+                                                             (end / double(coords.size()))))) {
+                error = "Cancelled";
+                return false;
+            }
         }
     }
 
-    size_t next = 0;
-    std::vector<TPointD> converted;
+    shapes.points.reserve(points);
     for (const TPlacemark& p : reader.FPlacemarks) {
         for (const TPlacemarkGeometry& g : p.Geometries) {
-            const bool ring = g.Type == kPlacemarkPolygon && g.Coords.size() >= 2 &&
-                              SameCoordinate(g.Coords.front(), g.Coords.back());
-            const size_t count = g.Coords.size() - (ring ? 1 : 0);
-            converted.clear();
-            const bool firstConverted = count > 0 && projected[next].converted;
-            for (size_t i = 0; i < count; ++i, ++next) {
-                if (projected[next].converted)
-                    converted.push_back(projected[next].at);
-                else
-                    ++shapes.notConverted;
-            }
-            if (!p.Name.empty() && firstConverted)
-                shapes.labels.push_back({p.Name, converted.front()});
+            const size_t count = DrawnCount(g);
+            const auto drawn = g.Coords.begin() + static_cast<std::ptrdiff_t>(count);
+            const size_t converted =
+                static_cast<size_t>(std::count_if(g.Coords.begin(), drawn, Converted));
+            shapes.notConverted += static_cast<int>(count - converted);
+            if (!p.Name.empty() && count > 0 && Converted(g.Coords.front()))
+                shapes.labels.push_back({p.Name, {g.Coords.front().X, g.Coords.front().Y}});
+            const auto appendConverted = [&](std::vector<TPointD>& target) {
+                for (auto c = g.Coords.begin(); c != drawn; ++c)
+                    if (Converted(*c)) target.push_back({c->X, c->Y});
+            };
             if (g.Type == kPlacemarkPoint) {
-                shapes.points.insert(shapes.points.end(), converted.begin(), converted.end());
-            } else if (converted.size() >= 2) {
-                const bool closed = g.Type == kPlacemarkPolygon && converted.size() >= 3;
-                shapes.lines.push_back({std::move(converted), closed});
-                converted = {};
+                appendConverted(shapes.points);
+            } else if (converted >= 2) {
+                std::vector<TPointD> line;
+                line.reserve(converted);
+                appendConverted(line);
+                const bool closed = g.Type == kPlacemarkPolygon && converted >= 3;
+                shapes.lines.push_back({std::move(line), closed});
             }
         }
     }

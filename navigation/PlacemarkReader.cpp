@@ -6,8 +6,10 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "navigation/KmlMarkup.h"
 #include "platform/TextCodec.h"
@@ -83,8 +85,10 @@ std::string KmlDecodeText(std::string_view text) {
             continue;
         }
         if (text[i] == '&') {
-            const size_t semi = text.find(';', i);
-            if (semi != std::string_view::npos && semi - i <= 10) {
+            // A reference is short: the ';' is looked for no further, so a
+            // text of many '&' stays linear.
+            const size_t semi = text.substr(0, std::min(text.size(), i + 11)).find(';', i);
+            if (semi != std::string_view::npos) {
                 const std::string_view name = text.substr(i + 1, semi - i - 1);
                 char32_t c = 0;
                 if (name == "amp")
@@ -131,8 +135,95 @@ std::string KmlDecodeText(std::string_view text) {
 
 namespace {
 
-// How often, in bytes of markup, a parse reports its progress.
+// How often a parse reports its progress (and hears of a stop): every
+// megabyte of markup, and at least every few thousand tags or tuples.
 constexpr size_t kProgressStep = size_t{1} << 20;
+constexpr size_t kTagsPerReport = 4096;
+constexpr size_t kTuplesPerReport = 65536;
+
+// What an import takes at its peak, in bytes, for what the reader counts
+// (measured): a vertex of a point geometry (its record here, its projection,
+// then a point shape of the drawing), a vertex of a line or polygon (its
+// record and its projection, then two doubles in the drawing), and a
+// geometry (its records, its polyline and its label in the drawing).
+constexpr size_t kPointVertexBytes = 160;
+constexpr size_t kLineVertexBytes = 64;
+constexpr size_t kGeometryBytes = 1024;
+
+// The most elements open at once: far beyond any chart (HTML left open in a
+// description included), and it bounds the reader's own bookkeeping.
+constexpr size_t kMaxOpenElements = 100000;
+
+// Asked every kTuplesPerReport tuples with the offset reached in the text;
+// false stops the reading.
+using TuplePause = std::function<bool(size_t)>;
+
+// Calls visit(fields, count) for every tuple of a coordinates text, in
+// order: count is the number of its comma-separated fields, of which the
+// first four (at most) are in `fields`. False when `pause` stopped it.
+template <class Visit>
+bool ForEachTuple(std::string_view text, Visit&& visit, const TuplePause& pause = {}) {
+    std::string_view fields[4];
+    const size_t n = text.size();
+    size_t tuples = 0;
+    for (size_t at = 0; at < n;) {
+        while (at < n && IsBlank(text[at])) ++at;
+        if (at >= n) break;
+        if (pause && ++tuples % kTuplesPerReport == 0 && !pause(at)) return false;
+        size_t count = 0;
+        for (;;) {
+            const size_t begin = at;
+            while (at < n && text[at] != ',' && !IsBlank(text[at])) ++at;
+            if (count < 4) fields[count] = text.substr(begin, at - begin);
+            ++count;
+            // Blanks before or after a comma stay inside the tuple.
+            size_t next = at;
+            while (next < n && IsBlank(text[next])) ++next;
+            if (next >= n || text[next] != ',') break;
+            ++next;
+            while (next < n && IsBlank(text[next])) ++next;
+            at = next;
+        }
+        visit(fields, count);
+    }
+    return true;
+}
+
+// The tuples of a coordinates text that have a longitude and a latitude
+// field (some may still be dropped as no numbers): the room to make.
+size_t CountTuples(std::string_view text, const TuplePause& pause = {}) {
+    size_t tuples = 0;
+    ForEachTuple(
+        text, [&](const std::string_view*, size_t count) { tuples += count >= 2; }, pause);
+    return tuples;
+}
+
+// Appends the coordinates of the text (ParseCoordinates), with room made for
+// `tuples` of them at once; ends early when `pause` says so.
+void ReadTuples(std::string_view text, size_t tuples, const TPlacemarkProjection& project,
+                std::vector<TPlacemarkCoord>& target, const TuplePause& pause = {}) {
+    if (target.capacity() - target.size() < tuples)
+        target.reserve(target.empty() ? tuples
+                                      : std::max(target.size() + tuples, target.capacity() * 2));
+    ForEachTuple(
+        text,
+        [&](const std::string_view* fields, size_t count) {
+            if (count < 2) return;
+            const auto lon = platform::ParseFloat(fields[0]);
+            const auto lat = platform::ParseFloat(fields[1]);
+            if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) return;
+            if (*lon == 0 && *lat == 0) return;
+            TPlacemarkCoord c;
+            c.Longitude = *lon;
+            c.Latitude = *lat;
+            c.Altitude = count == 3 ? platform::ParseFloat(fields[2]).value_or(0) : 0;
+            if (project) project(c.Latitude, c.Longitude, c.X, c.Y);
+            target.push_back(c);
+        },
+        pause);
+    // Room made for tuples that were no numbers goes back.
+    if (target.capacity() / 2 > target.size()) target.shrink_to_fit();
+}
 
 // One archive opened from bytes in memory; the bytes must outlive it.
 class KmzArchive {
@@ -248,16 +339,22 @@ const GeometryKind* FindGeometryKind(std::string_view local) {
 // The placemarks of one KML text, built from its tags in one pass.
 class PlacemarkBuilder {
   public:
+    // `estimate`: the bytes the load's import will take, counted on.
     PlacemarkBuilder(TPlacemarkReader& reader, std::string_view text,
-                     std::vector<std::string>* links)
-        : reader_(reader), text_(text), links_(links) {}
+                     std::vector<std::string>* links, size_t& estimate)
+        : reader_(reader), text_(text), links_(links), estimate_(estimate) {}
 
     // False with the reason in `error`.
     bool Run(std::string& error) {
         KmlMarkupScanner scanner(text_);
         KmlTag tag;
-        size_t nextReport = kProgressStep;
+        size_t nextReport = kProgressStep, tags = 0;
         while (scanner.Next(tag)) {
+            if (tag.kind != KmlTag::End && open_.size() >= kMaxOpenElements) {
+                error = "The file nests elements more than " + std::to_string(kMaxOpenElements) +
+                        " deep";
+                return false;
+            }
             if (tag.kind == KmlTag::Start) {
                 Open(tag);
             } else if (tag.kind == KmlTag::Empty) {
@@ -266,12 +363,13 @@ class PlacemarkBuilder {
             } else {
                 Close(tag);
             }
-            if (reader_.FOnProgress && scanner.Position() >= nextReport) {
+            if (++tags % kTagsPerReport == 0 || scanner.Position() >= nextReport) {
                 nextReport = scanner.Position() + kProgressStep;
-                if (!reader_.FOnProgress(scanner.Position(), text_.size())) {
-                    error = "Cancelled";
-                    return false;
-                }
+                Report(scanner.Position());
+            }
+            if (!stop_.empty()) {
+                error = stop_;
+                return false;
             }
         }
         if (scanner.Truncated() || !open_.empty()) {
@@ -286,10 +384,76 @@ class PlacemarkBuilder {
     }
 
   private:
+    // Open elements by name, kept while the open elements are many (see
+    // Close). An entry at 0 stays until entries at 0 outnumber the open
+    // elements, and an entry never moves, so an element keeps a pointer to
+    // its own.
+    using Counts = std::unordered_map<std::string_view, size_t>;
     struct Element {
         std::string_view name, local;
         size_t contentBegin;
+        size_t* nameCount = nullptr;  // null while the counts are not kept
+        size_t* localCount = nullptr;
     };
+    // Up to this many open elements, an element is found by walking them.
+    static constexpr size_t kWalkDepth = 64;
+
+    // False, and the parse stops, when the caller asked for the stop.
+    bool Report(size_t position) {
+        if (stop_.empty() && reader_.FOnProgress && !reader_.FOnProgress(position, text_.size()))
+            stop_ = "Cancelled";
+        return stop_.empty();
+    }
+
+    // Counts `bytes` more toward the import; false, and the parse stops,
+    // once the estimate passes the budget.
+    bool Afford(size_t bytes) {
+        estimate_ += bytes;
+        if (estimate_ > reader_.FMemoryBudget && stop_.empty())
+            stop_ = ImportBudgetError(reader_.FMemoryBudget);
+        return stop_.empty();
+    }
+
+    static size_t OpenCount(const Counts& counts, std::string_view key) {
+        const auto found = counts.find(key);
+        return found == counts.end() ? 0 : found->second;
+    }
+
+    void Count(Element& e) {
+        size_t& name = openNames_[e.name];
+        size_t& local = openLocals_[e.local];
+        ++name;
+        ++local;
+        e.nameCount = &name;
+        e.localCount = &local;
+    }
+
+    // Keeps the counts from now on, once the open elements are too many to
+    // walk: made once for what is open, then kept at each tag.
+    void CountWhenDeep() {
+        if (counting_ || open_.size() <= kWalkDepth) return;
+        counting_ = true;
+        for (Element& e : open_) Count(e);
+    }
+
+    // Drops the counts once few elements are open again.
+    void StopCountingWhenShallow() {
+        if (!counting_ || open_.size() > kWalkDepth / 2) return;
+        counting_ = false;
+        openNames_.clear();
+        openLocals_.clear();
+        for (Element& e : open_) e.nameCount = e.localCount = nullptr;
+    }
+
+    // Drops the entries at 0 once they outnumber the open elements, so a
+    // file of ever new names keeps no more than it has open.
+    void DropClosedNames() {
+        for (Counts* counts : {&openNames_, &openLocals_}) {
+            if (counts->size() < 2 * open_.size() + 4096) continue;
+            std::erase_if(*counts, [](const auto& entry) { return entry.second == 0; });
+        }
+    }
+
     struct Placemark {
         size_t depth;  // index of the Placemark element in open_
         TPlacemark placemark;
@@ -303,15 +467,20 @@ class PlacemarkBuilder {
         bool haveCoordinates = false;
     };
 
-    bool Inside(std::string_view local) const {
-        for (const Element& e : open_)
-            if (e.local == local) return true;
-        return false;
+    bool Inside(std::string_view local) {
+        CountWhenDeep();
+        if (counting_) return OpenCount(openLocals_, local) > 0;
+        return std::any_of(open_.begin(), open_.end(),
+                           [&](const Element& e) { return e.local == local; });
     }
 
     void Open(const KmlTag& tag) {
         const size_t depth = open_.size();
         open_.push_back({tag.name, tag.local, tag.end});
+        if (counting_) {
+            DropClosedNames();
+            Count(open_.back());
+        }
         if (!placemark_) {
             if (tag.local == "Placemark") {
                 placemark_ = std::make_unique<Placemark>();
@@ -341,13 +510,26 @@ class PlacemarkBuilder {
 
     void Close(const KmlTag& tag) {
         // The nearest open element of that name, else of that local name.
-        for (const bool byLocal : {false, true}) {
-            for (size_t i = open_.size(); i-- > 0;) {
-                if ((byLocal ? open_[i].local : open_[i].name) != (byLocal ? tag.local : tag.name))
-                    continue;
-                while (open_.size() > i) CloseTop(tag.begin);
-                return;
-            }
+        // Whether there is one: the innermost element, a walk of a few open
+        // elements, or with many open the counts of their names, so a stray
+        // end tag never walks them all; every element passed on the way
+        // down closes, so each costs its one step.
+        bool byName = !open_.empty() && open_.back().name == tag.name;
+        if (!byName) {
+            CountWhenDeep();
+            const auto open = [&](auto Element::*key, const Counts& counts, std::string_view of) {
+                if (counting_) return OpenCount(counts, of) > 0;
+                return std::any_of(open_.begin(), open_.end(),
+                                   [&](const Element& e) { return e.*key == of; });
+            };
+            byName = open(&Element::name, openNames_, tag.name);
+            if (!byName && !open(&Element::local, openLocals_, tag.local)) return;
+        }
+        for (;;) {
+            const Element& top = open_.back();
+            const bool match = byName ? top.name == tag.name : top.local == tag.local;
+            CloseTop(tag.begin);
+            if (match) return;
         }
     }
 
@@ -355,6 +537,11 @@ class PlacemarkBuilder {
     void CloseTop(size_t contentEnd) {
         const Element e = open_.back();
         open_.pop_back();
+        if (e.nameCount) {
+            --*e.nameCount;
+            --*e.localCount;
+            StopCountingWhenShallow();
+        }
         if (placemark_)
             Ended(e, open_.size(), contentEnd);
         else if (links_ && e.local == "href" && Inside("NetworkLink") &&
@@ -387,7 +574,7 @@ class PlacemarkBuilder {
         if (e.local == "coordinates" && p.geometryDepth >= 0 && !p.haveCoordinates) {
             // Only the first block counts: a polygon's outer boundary.
             p.haveCoordinates = true;
-            reader_.ParseCoordinates(Content(e, contentEnd), p.geometry.Coords);
+            ReadCoordinates(e.contentBegin, Content(e, contentEnd), p.geometry);
         } else if (static_cast<long>(depth) == p.geometryDepth) {
             p.geometryDepth = -1;
             if (!p.geometry.Coords.empty())
@@ -395,16 +582,32 @@ class PlacemarkBuilder {
         }
     }
 
+    // The geometry's coordinates, once the import can afford them; a long
+    // text hears of a stop as it goes.
+    void ReadCoordinates(size_t offset, std::string_view content, TPlacemarkGeometry& geometry) {
+        // The count hears of a stop; the reading moves the progress too.
+        const size_t tuples = CountTuples(content, [&](size_t) { return Report(offset); });
+        const TuplePause pause = [&](size_t at) { return Report(offset + at); };
+        const size_t vertexBytes =
+            geometry.Type == kPlacemarkPoint ? kPointVertexBytes : kLineVertexBytes;
+        if (!stop_.empty() || !Afford(kGeometryBytes + tuples * vertexBytes)) return;
+        ReadTuples(content, tuples, reader_.FOnProject, geometry.Coords, pause);
+    }
+
     void EndPlacemark() {
         Placemark& p = *placemark_;
         for (auto& list : p.byType)
             for (TPlacemarkGeometry& g : list) p.placemark.Geometries.push_back(std::move(g));
-        if (!p.placemark.Geometries.empty())
-            reader_.FPlacemarks.push_back(std::move(p.placemark));
-        else
+        const TPlacemark& kept = p.placemark;
+        if (kept.Geometries.empty())
             NotRead(p.unsupported   ? p.unsupported
                     : p.sawGeometry ? "no coordinates"
                                     : "no geometry");
+        // Its texts, and its name once more per label (twice as wide there);
+        // past the budget the parse stops.
+        else if (Afford(sizeof(TPlacemark) + kept.Name.size() + kept.Description.size() +
+                        kept.Geometries.size() * kept.Name.size() * 2))
+            reader_.FPlacemarks.push_back(std::move(p.placemark));
         placemark_.reset();
     }
 
@@ -420,7 +623,11 @@ class PlacemarkBuilder {
     TPlacemarkReader& reader_;
     std::string_view text_;
     std::vector<std::string>* links_;
+    size_t& estimate_;
+    std::string stop_;  // why the parse stops: "Cancelled" or the budget
     std::vector<Element> open_;
+    bool counting_ = false;
+    Counts openNames_, openLocals_;  // of open_ while counting_
     std::unique_ptr<Placemark> placemark_;
 };
 
@@ -478,7 +685,7 @@ std::string TPlacemarkReader::NotReadSummary() const {
 }
 
 bool TPlacemarkReader::ParseInto(std::string_view text, std::vector<std::string>* links) {
-    PlacemarkBuilder builder(*this, text, links);
+    PlacemarkBuilder builder(*this, text, links, estimatedBytes_);
     return builder.Run(FLastError);
 }
 
@@ -498,6 +705,7 @@ bool TPlacemarkReader::LoadFromFile(const std::string& path) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         FLastError = "File not found: " + path;
@@ -512,6 +720,7 @@ bool TPlacemarkReader::LoadFromFile(const std::string& path) {
         return false;
     }
     const std::string text = KmlBytesToText(bytes);
+    std::string().swap(bytes);  // the text alone is read from here on
     if (text.empty()) {
         FLastError = "Empty KML content";
         return false;
@@ -542,6 +751,7 @@ bool TPlacemarkReader::LoadKmzBytes(std::string_view archive) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     const KmzArchive zip(archive);
     const zip_int64_t main = zip.IsOpen() ? zip.MainEntry() : -1;
     if (main < 0) {
@@ -612,6 +822,7 @@ bool TPlacemarkReader::ParseKml(std::string_view text) {
     FPlacemarks.clear();
     FNotRead.clear();
     FLastError.clear();
+    estimatedBytes_ = 0;
     if (text.empty()) {
         FLastError = "Empty KML content";
         return false;
@@ -621,38 +832,7 @@ bool TPlacemarkReader::ParseKml(std::string_view text) {
 
 void TPlacemarkReader::ParseCoordinates(std::string_view text,
                                         std::vector<TPlacemarkCoord>& target) {
-    // A tuple's fields: up to four are told apart (lon, lat, alt, more).
-    std::string_view fields[4];
-    const size_t n = text.size();
-    for (size_t at = 0; at < n;) {
-        while (at < n && IsBlank(text[at])) ++at;
-        if (at >= n) break;
-        size_t count = 0;
-        for (;;) {
-            const size_t begin = at;
-            while (at < n && text[at] != ',' && !IsBlank(text[at])) ++at;
-            if (count < 4) fields[count] = text.substr(begin, at - begin);
-            ++count;
-            // Blanks before or after a comma stay inside the tuple.
-            size_t next = at;
-            while (next < n && IsBlank(text[next])) ++next;
-            if (next >= n || text[next] != ',') break;
-            ++next;
-            while (next < n && IsBlank(text[next])) ++next;
-            at = next;
-        }
-        if (count < 2) continue;
-        const auto lon = platform::ParseFloat(fields[0]);
-        const auto lat = platform::ParseFloat(fields[1]);
-        if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) continue;
-        if (*lon == 0 && *lat == 0) continue;
-        TPlacemarkCoord c;
-        c.Longitude = *lon;
-        c.Latitude = *lat;
-        c.Altitude = count == 3 ? platform::ParseFloat(fields[2]).value_or(0) : 0;
-        if (FOnProject) FOnProject(c.Latitude, c.Longitude, c.X, c.Y);
-        target.push_back(c);
-    }
+    ReadTuples(text, CountTuples(text), FOnProject, target);
 }
 
 void TPlacemarkReader::ProjectAll() {

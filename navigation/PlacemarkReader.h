@@ -39,7 +39,13 @@
 //   "No KML file found in KMZ archive" (no archive, no entry),
 //   "Failed to read extracted KML file" (read error, encrypted, too large),
 //   "Empty KML content", the truncation reasons, "Cancelled",
-//   kNoPlacemarkError followed by NotReadSummary().
+//   kNoPlacemarkError followed by NotReadSummary(), ImportBudgetError().
+//
+// Memory: the reader counts the tuples of each coordinates block before it
+// reads them and estimates what the import of the placemarks will take at
+// its peak (the reader's records, the projected vertices, the drawing's
+// shapes and labels); a file whose estimate passes FMemoryBudget is refused
+// before its shapes are built.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +55,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/ImportBudget.h"
 #include "canvas/PlovanShape.h"
 
 struct TPlacemarkCoord {
@@ -122,7 +129,9 @@ class TPlacemarkReader {
     std::string FLastError;
     std::string FTempDir;  // always empty: KMZ archives are read in memory
     TPlacemarkProjection FOnProject;
+    // Also asked every few thousand tags, and within a long coordinates text.
     TPlacemarkProgress FOnProgress;
+    std::size_t FMemoryBudget = kImportShapeBudgetBytes;
     std::vector<TPlacemark> FPlacemarks;
     std::vector<std::pair<std::string, int>> FNotRead;  // reason, placemarks
 
@@ -132,6 +141,8 @@ class TPlacemarkReader {
     bool ParseInto(std::string_view text, std::vector<std::string>* links);
     bool Finish(bool parsed);
     bool LoadKmz(const std::string& path);
+
+    std::size_t estimatedBytes_ = 0;  // of the load so far, against FMemoryBudget
 };
 
 // KML text decoded: "&amp;" "&lt;" "&gt;" "&quot;" "&apos;", "&#NN;" and

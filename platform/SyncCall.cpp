@@ -47,24 +47,33 @@ SyncCall::~SyncCall() {
     ::close(wakeFd_);
 }
 
+std::shared_ptr<SyncCall::Job> SyncCall::Enqueue(std::function<void()> job) {
+    auto entry = std::make_shared<Job>();
+    entry->work = std::move(job);
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return nullptr;
+    queue_.push_back(entry);
+    if (!wakePosted_) {
+        wakePosted_ = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+    return entry;
+}
+
+bool SyncCall::Post(std::function<void()> job) {
+    if (std::this_thread::get_id() == guiThread_) return Run(std::move(job));
+    return Enqueue(std::move(job)) != nullptr;
+}
+
 bool SyncCall::Run(std::function<void()> job) {
     if (std::this_thread::get_id() == guiThread_) {
         if (IsCancelled()) return false;
         GuardHandler(job);
         return true;
     }
-    auto entry = std::make_shared<Job>();
-    entry->work = std::move(job);
-    {
-        std::lock_guard lock(mutex_);
-        if (cancelled_) return false;
-        queue_.push_back(entry);
-        if (!wakePosted_) {
-            wakePosted_ = true;
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-        }
-    }
+    const std::shared_ptr<Job> entry = Enqueue(std::move(job));
+    if (!entry) return false;
     while (entry->finished.load(std::memory_order_acquire) == 0) {
         entry->finished.wait(0, std::memory_order_acquire);
     }

@@ -3,7 +3,9 @@
 // cancelled); the GUI thread runs queued jobs from a queued wake-up of its
 // event loop, and also while it waits in WaitFor for a stopping worker, so a
 // worker blocked in a call can always finish. A plain blocking queued
-// connection would deadlock exactly there.
+// connection would deadlock exactly there. A worker that must not wait for
+// the GUI thread posts its jobs instead: they join the same queue, in order,
+// and the worker goes on at once.
 //
 // Create and destroy the object on the GUI thread. Destroy it only after
 // every worker that uses it has ended; Cancel() first releases workers that
@@ -34,6 +36,11 @@ class SyncCall {
     // Called on the GUI thread itself, the job runs at once.
     bool Run(std::function<void()> job);
 
+    // Worker side: queues `job` for the GUI thread and returns at once. True
+    // when it was queued, false when the facility is closed. Called on the
+    // GUI thread itself, the job runs at once.
+    bool Post(std::function<void()> job);
+
     // GUI side: runs every queued job now, in the order queued. An
     // exception leaving a job goes to the handler guard.
     void RunPending();
@@ -54,6 +61,8 @@ class SyncCall {
 
   private:
     struct Job;
+    // Queues the job and wakes the GUI thread; null when cancelled.
+    std::shared_ptr<Job> Enqueue(std::function<void()> job);
     void ReleaseRunningLocked();
 
     std::thread::id guiThread_;

@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -435,6 +437,109 @@ TEST(NTRIPClient, RawDataKeepsTheLast8192Bytes) {
     ASSERT_TRUE(PumpEventsUntil([&] { return rig.events.data.size() == payload.size(); }, 5000));
     EXPECT_EQ(rig.client->FBytesReceived.load(), 9000);
     EXPECT_EQ(rig.client->RawData(), payload.substr(9000 - 8192));
+}
+
+// A GUI thread held up (here this thread, running no event loop) never
+// holds up the corrections: the receiver gets every byte during the block,
+// and OnData gets them after it, in order. With a queue smaller than what
+// arrives during the block, the chunks past it still reach the receiver;
+// OnData goes without them, and the log says how many bytes it missed
+// before the next chunk is raised.
+TEST(NTRIPClient, TheReceiverGetsEveryByteWhileTheGuiThreadIsBlocked) {
+    const std::string payload = Pattern(60000), tail = "tail of the stream";
+    const struct {
+        const char* what;
+        size_t limit;
+    } cases[] = {
+        {"a queue that holds the block", size_t{4} << 20},
+        {"a queue smaller than the block", 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> go{false}, more{false};
+        const auto waitFor = [](const std::atomic<bool>& flag) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!flag && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        FakeCaster caster([&](FakeCaster::Connection& connection) {
+            if (!connection.ReadRequest()) return;
+            connection.Send("ICY 200 OK\r\n");
+            waitFor(go);
+            connection.SendInPieces(payload, 1000, 5);
+            waitFor(more);
+            connection.Send(tail);
+            connection.WaitClosed();
+        });
+        Rig rig(caster.port());
+        rig.client->FDataQueueLimit = c.limit;
+        size_t dataAtNote = 0;
+        std::string note;
+        auto onLog = rig.client->OnLog;
+        rig.client->OnLog = [&](TPlovanNTRIPClient* sender, const std::string& message) {
+            if (message.rfind("Program busy", 0) == 0) {
+                note = message;
+                dataAtNote = rig.events.data.size();
+            }
+            onLog(sender, message);
+        };
+        rig.client->Connect();
+        ASSERT_TRUE(rig.WaitStatus(ncsConnected));
+
+        std::mutex mutex;
+        std::string received;
+        std::atomic<bool> reading{true};
+        std::thread receiver([&] {
+            while (reading) {
+                const std::string got = rig.pty.Read(65536, 20);
+                std::lock_guard lock(mutex);
+                received += got;
+            }
+        });
+        const auto receivedSize = [&] {
+            std::lock_guard lock(mutex);
+            return received.size();
+        };
+        go = true;
+        // The block: no event loop runs until the payload has come through.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (receivedSize() < payload.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(receivedSize(), payload.size());
+        EXPECT_TRUE(rig.events.data.empty());
+
+        more = true;
+        const bool whole = PumpEventsUntil(
+            [&] {
+                const std::string& data = rig.events.data;
+                return receivedSize() == payload.size() + tail.size() &&
+                       data.size() >= tail.size() &&
+                       data.compare(data.size() - tail.size(), tail.size(), tail) == 0;
+            },
+            5000);
+        reading = false;
+        receiver.join();
+        go = more = true;
+        ASSERT_TRUE(whole);
+        EXPECT_TRUE(received == payload + tail);
+        const std::string shown = rig.events.data.substr(0, rig.events.data.size() - tail.size());
+        if (c.limit > payload.size()) {
+            EXPECT_EQ(shown, payload);
+            EXPECT_EQ(note, "");
+            continue;
+        }
+        // A beginning of the payload, within the queue's bound.
+        EXPECT_LE(shown.size(), c.limit);
+        EXPECT_EQ(shown, payload.substr(0, shown.size()));
+        const std::string missed = std::to_string(payload.size() - shown.size());
+        EXPECT_EQ(note.rfind("Program busy: " + missed + " bytes of correction data (", 0), 0u)
+            << note;
+        EXPECT_NE(note.find(" chunks) not shown in the NTRIP window; all of them written to the "
+                            "GNSS port"),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(dataAtNote, shown.size());
+    }
 }
 
 TEST(NTRIPClient, ForwardingOffWritesNothingToThePort) {

@@ -65,8 +65,10 @@ TEST_F(NTRIPRealCaster, FramesReachThePortByteForByte) {
     const std::string frames = phxtest::CaptureBytes("rtcm3/rtcm3.bndm.log");
     ASSERT_GT(frames.size(), 10000u);
     client_->Connect();
-    ASSERT_TRUE(PumpEventsUntil([&] { return client_->FConnected.load(); }, 5000));
-    EXPECT_TRUE(events_.HasStatus(2, "Connected to MNT"));
+    // The worker goes on as soon as it has queued the status.
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return client_->FConnected.load() && events_.HasStatus(2, "Connected to MNT"); },
+        5000));
 
     ASSERT_TRUE(caster_->Feed(frames));
 

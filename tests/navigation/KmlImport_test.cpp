@@ -6,6 +6,9 @@
 #include "navigation/KmlImport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "canvas/ImportBudget.h"
 #include "navigation/KmlProjection.h"
 #include "navigation/PlacemarkReader.h"
 #include "tests/support/RunTool.h"
@@ -20,6 +24,19 @@
 #include "tests/support/Utm35Settings.h"
 
 namespace {
+
+// An address-space limit leaves no room for the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 std::string Fixture(const std::string& name) {
     return std::string(PHX_TEST_DATA_DIR) + "/kml/" + name;
@@ -242,4 +259,74 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, kVertices);
     KmlImportJob dropped(path, project, {});
+}
+
+// The import job of a file of short tuples ("1,1 1,1 ..."), in a child
+// process whose address space is limited to 1 GB: 20 MB of them is imported
+// whole (as one line, or as a point each), 40 MB of points would pass the
+// memory budget and is refused before its shapes are built. Each way the
+// process stays up and says what became of the file.
+TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
+    phxtest::TempHome home;
+    const struct {
+        const char* what;
+        const char* element;
+        size_t megabytes;
+        std::string outcome;
+    } cases[] = {
+        {"a 20 MB line", "LineString", 20, "imported 0 points, 1 lines of 5000000"},
+        {"20 MB of points", "Point", 20, "imported 5000000 points, 0 lines of 0"},
+        {"40 MB of points", "Point", 40, "refused: " + ImportBudgetError()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = home.home() + "tuples.kml";
+        std::string tuples;
+        tuples.reserve(c.megabytes * 1000000);
+        while (tuples.size() < c.megabytes * 1000000) tuples += "1,1 ";
+        phxtest::WriteAll(path, Kml(std::string("<Placemark><") + c.element + "><coordinates>" +
+                                    tuples + "</coordinates></" + c.element + "></Placemark>"));
+        tuples = {};
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+            std::string outcome;
+            {
+                KmlImportJob job(path,
+                                 [](double lat, double lon, double& x, double& y) {
+                                     x = lon * 1000;
+                                     y = lat * 1000;
+                                     return true;
+                                 },
+                                 {});
+                while (!job.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const KmlImportShapes& shapes = job.Shapes();
+                outcome = job.Succeeded()
+                              ? "imported " + std::to_string(shapes.points.size()) + " points, " +
+                                    std::to_string(shapes.lines.size()) + " lines of " +
+                                    std::to_string(
+                                        shapes.lines.empty() ? 0 : shapes.lines[0].vertices.size())
+                              : "refused: " + job.Error();
+            }
+            [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], outcome.data(), outcome.size());
+            _exit(0);
+        }
+        ::close(pipeFds[1]);
+        std::string outcome;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            outcome.append(buffer, static_cast<size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(outcome, c.outcome);
+    }
 }

@@ -340,6 +340,47 @@ TEST(PlacemarkReader, MarkupForms) {
     EXPECT_EQ(reader.NotReadSummary(), "");
 }
 
+// End tags close alike however many elements are open: a stray one is
+// passed over, one of an element further out closes what is open inside
+// it, one with another prefix closes by local name; a network link is
+// followed at any depth. Past 100000 open elements the file is refused.
+TEST(PlacemarkReader, EndTagsAndLinksAtAnyDepth) {
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    for (const int depth : {3, 65, 2000}) {
+        SCOPED_TRACE(depth);
+        const std::string html = repeat("<br>", depth) + "</b>";
+        const std::string folders = repeat("<Folder>", depth);
+        const std::string text =
+            Kml(folders + "<Placemark><name>deep</name><description>" + html +
+                "</description><kml:Point><coordinates>1,2</coordinates></Point>" +
+                repeat("</x>", depth) + "</Placemark>" + repeat("</Folder>", depth) +
+                "<Placemark><name>after</name><LineString><coordinates>1,2 3,4</coordinates>"
+                "</LineString></Placemark>");
+        TPlacemarkReader reader;
+        ASSERT_TRUE(reader.ParseKml(text)) << reader.FLastError;
+        EXPECT_EQ(Outline(reader), (std::vector<std::string>{"deep: 0/1", "after: 1/2"}));
+        EXPECT_EQ(reader.FPlacemarks[0].Description, html);
+
+        phxtest::TempHome home;
+        const std::string kmz = home.home() + "deep.kmz";
+        Zip(kmz, {{"doc.kml", Kml(folders +
+                                  "<NetworkLink><Link><href>a.kml</href></Link>"
+                                  "</NetworkLink>" +
+                                  repeat("</Folder>", depth))},
+                  {"a.kml", Kml(kPoint)}});
+        ASSERT_TRUE(reader.LoadFromFile(kmz)) << reader.FLastError;
+        EXPECT_EQ(reader.FPlacemarks.size(), 1u);
+    }
+    TPlacemarkReader reader;
+    EXPECT_FALSE(reader.ParseKml(Kml(repeat("<a>", 100000) + kPoint)));
+    EXPECT_EQ(reader.FLastError, "The file nests elements more than 100000 deep");
+    EXPECT_TRUE(reader.ParseKml(Kml(repeat("<a>", 99000) + kPoint + repeat("</a>", 99000))));
+}
+
 TEST(PlacemarkReader, PlacemarksNotReadAreCountedWithTheirReason) {
     TPlacemarkReader reader;
     ASSERT_TRUE(reader.ParseKml(
@@ -424,6 +465,104 @@ TEST(PlacemarkReader, ProgressAndItsStop) {
     EXPECT_FALSE(reader.ParseKml(text));
     EXPECT_EQ(reader.FLastError, "Cancelled");
     EXPECT_TRUE(reader.FPlacemarks.empty());
+}
+
+// A stop is heard every few thousand tags and within a long coordinates
+// text, not only at each megabyte: cancelling never waits for a whole file
+// of small tags, nor for one huge track.
+TEST(PlacemarkReader, StopIsHeardAmongSmallTagsAndInsideCoordinates) {
+    std::string tags;
+    for (int i = 0; i < 30000; ++i) tags += "<a></b>";
+    std::string track;
+    for (int i = 0; i < 300000; ++i) track += "27.1,40.2 ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"unmatched end tags", Kml(tags + kPoint)},
+        {"one long track", Kml("<Placemark><LineString><coordinates>" + track +
+                               "</coordinates></LineString></Placemark>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlacemarkReader reader;
+        int asked = 0, projected = 0;
+        reader.FOnProject = [&](double, double, double&, double&) { ++projected; };
+        reader.FOnProgress = [&](size_t, size_t) {
+            ++asked;
+            return true;
+        };
+        ASSERT_TRUE(reader.ParseKml(c.text));
+        EXPECT_GE(asked, 5);  // the text is far below a megabyte of markup per report
+        const int all = projected;
+        projected = 0;
+        reader.FOnProgress = [](size_t, size_t) { return false; };
+        EXPECT_FALSE(reader.ParseKml(c.text));
+        EXPECT_EQ(reader.FLastError, "Cancelled");
+        EXPECT_TRUE(reader.FPlacemarks.empty());
+        EXPECT_LT(projected, all / 2 + 1);
+    }
+}
+
+// The reader refuses a load whose shapes would pass its memory budget,
+// with a message naming the budget; the estimate runs over every
+// coordinates text and placemark of the load, the linked files of a KMZ
+// archive included.
+TEST(PlacemarkReader, LoadsPastTheMemoryBudgetAreRefused) {
+    EXPECT_EQ(TPlacemarkReader().FMemoryBudget, kImportShapeBudgetBytes);
+    EXPECT_EQ(ImportBudgetError(),
+              "Too large to import: its shapes would need more than the import memory budget "
+              "of 1 GiB");
+    constexpr size_t kBudget = size_t{1} << 20;
+    const auto line = [](int vertices) {
+        std::string coordinates;
+        for (int i = 0; i < vertices; ++i) coordinates += "1,1 ";
+        return "<Placemark><name>line</name><LineString><coordinates>" + coordinates +
+               "</coordinates></LineString></Placemark>";
+    };
+    const auto points = [](int count) {
+        std::string many;
+        for (int i = 0; i < count; ++i)
+            many +=
+                "<Placemark><name>p</name><Point><coordinates>1,1</coordinates></Point>"
+                "</Placemark>";
+        return many;
+    };
+    phxtest::TempHome home;
+    const std::string kmz = home.home() + "layers.kmz";
+    const std::string links =
+        "<NetworkLink><Link><href>a.kml</href></Link></NetworkLink>"
+        "<NetworkLink><Link><href>b.kml</href></Link></NetworkLink>";
+    const struct {
+        const char* what;
+        std::string kml;  // empty: the KMZ archive
+        bool refused;
+    } cases[] = {
+        {"a short line", Kml(line(1000)), false},
+        {"a long line of short tuples", Kml(line(100000)), true},
+        {"a few point placemarks", Kml(points(100)), false},
+        {"many point placemarks", Kml(points(20000)), true},
+        {"linked layers each within, together past it", "", true},
+    };
+    Zip(kmz, {{"doc.kml", Kml(links + line(6000))},
+              {"a.kml", Kml(line(6000))},
+              {"b.kml", Kml(line(6000))}});
+    const std::string alone = home.home() + "alone.kml";
+    phxtest::WriteAll(alone, Kml(line(6000)));
+    TPlacemarkReader reader;
+    reader.FMemoryBudget = kBudget;
+    ASSERT_TRUE(reader.LoadFromFile(alone)) << reader.FLastError;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool read = c.kml.empty() ? reader.LoadFromFile(kmz) : reader.ParseKml(c.kml);
+        EXPECT_EQ(read, !c.refused) << reader.FLastError;
+        if (!c.refused) continue;
+        EXPECT_EQ(reader.FLastError, ImportBudgetError(kBudget));
+        EXPECT_EQ(reader.FLastError,
+                  "Too large to import: its shapes would need more than the import memory budget "
+                  "of 1 MiB");
+        EXPECT_TRUE(reader.FPlacemarks.empty());
+    }
 }
 
 TEST(PlacemarkReader, KmzLinkTargets) {

@@ -46,6 +46,36 @@ TEST(SyncCall, WaitingForAWorkerRunsItsCallsInOrder) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// Posted jobs never hold their worker: it posts them all while the GUI
+// thread is busy, and they run later, in order with a call that waits.
+TEST(SyncCall, PostedJobsRunInOrderWithoutTheWorkerWaiting) {
+    SyncCall sync;
+    std::vector<int> order;
+    std::atomic<bool> posted{false}, called{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(sync.Post([&order, i] { order.push_back(i); }));
+        posted = true;
+        sync.Run([&order] { order.push_back(5); });
+        called = true;
+    });
+    // No event loop runs: the GUI thread is busy.
+    for (int i = 0; i < 500 && !posted; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(posted.load());
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(phxtest::PumpEventsUntil([&] { return called.load(); }, 5000));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // On the GUI thread a post runs at once; after Cancel nothing is queued.
+    EXPECT_TRUE(sync.Post([&order] { order.push_back(6); }));
+    EXPECT_EQ(order.back(), 6);
+    sync.Cancel();
+    std::thread late([&] { EXPECT_FALSE(sync.Post([&order] { order.push_back(7); })); });
+    late.join();
+    phxtest::PumpEventsFor(20);
+    EXPECT_EQ(order.back(), 6);
+}
+
 TEST(SyncCall, CancelReleasesTheWorkerAndRefusesNewJobs) {
     auto sync = std::make_unique<SyncCall>();
     std::atomic<bool> queued{false};
