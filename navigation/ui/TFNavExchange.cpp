@@ -251,9 +251,10 @@ void TFNav::Import1Click() {
                 fcad->FCurrentLayer = fcad->GetImportLayer();
             }
             SetCurrentFile(file);
-            Log("Imported DXF: " + file +
-                (read.skipped > 0 ? " (" + std::to_string(read.skipped) + " entities skipped)"
-                                  : ""));
+            // What was left out is said in the log line and shown.
+            const std::string notes = DxfNotReadSummary(read);
+            Log("Imported DXF: " + file + notes);
+            if (!notes.empty()) platform::ShowMessage("Imported DXF: " + file + notes);
         }
     }
     // 5.
