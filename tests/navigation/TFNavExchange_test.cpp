@@ -358,10 +358,12 @@ TEST_F(TFNavExchange, XyzImportMemory) {
     const int layer = Canvas().FindLayer("harbour");
     ASSERT_GE(layer, 0);
     EXPECT_EQ(Canvas().GetLayerShapeIds(layer).size(), 4u);
-    EXPECT_NE(Events().find("Imported XYZ: " + path + " (2 points) to layer: harbour"),
-              std::string::npos);
+    // The row at the origin (no position) is left out and said.
+    const std::string imported =
+        "Imported XYZ: " + path + " (2 points) to layer: harbour (1 points at 0,0 left out)";
+    EXPECT_NE(Events().find(imported), std::string::npos);
     EXPECT_EQ(nav->CurrentFile(), path);
-    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(TakeMessages(), QStringList{QString::fromStdString(imported)});
 
     // Unchanged: skipped, the layer keeps its points.
     Import(path);
@@ -400,7 +402,9 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
                       "500010 4500010\n");
     Import(path);
     const std::string imported =
-        "Imported XYZ: " + path + " (1 points) to layer: harbour (2 lines skipped)";
+        "Imported XYZ: " + path +
+        " (1 points) to layer: harbour (2 lines skipped: 1 give no three numbers separated by "
+        "blanks, tabs or commas; 1 are written with decimal commas)";
     EXPECT_EQ(TakeMessages(), QStringList{QString::fromStdString(imported)});
     EXPECT_NE(Events().find(imported), std::string::npos);
     const int layer = Canvas().FindLayer("harbour");
@@ -411,8 +415,10 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
         const char* message;
     } refused[] = {
         {"", ""},
-        {"Easting Northing Depth\n", ""},
-        {"500003,5 4500003,5 15,3\n500004,5 4500004,5 15,3\n", " (2 lines skipped)"},
+        {"Easting Northing Depth\n", " (1 lines, none starting with a number)"},
+        {"500003,5 4500003,5 15,3\n500004,5 4500004,5 15,3\n",
+         " (2 lines skipped: 2 are written with decimal commas)"},
+        {"0 0 1\n", " (1 points at 0,0 left out)"},
     };
     int touched = 0;
     for (const auto& c : refused) {
@@ -429,6 +435,60 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
         EXPECT_EQ(Events(), before) << c.text;
         EXPECT_EQ(Canvas().FCurrentLayer, current) << c.text;
         EXPECT_EQ(nav->CurrentFile(), Path("other.vlm")) << c.text;
+    }
+}
+
+namespace {
+
+std::string XyzFixture(const std::string& name) {
+    return std::string(PHX_TEST_DATA_DIR) + "/xyz/" + name;
+}
+
+}  // namespace
+
+// Files as printf, Fortran and spreadsheets write them: every point of
+// right-aligned columns, of a padded line among plain ones and of a file
+// that starts with a byte-order mark; a spreadsheet's ";"-separated file is
+// refused with the reason.
+TEST_F(TFNavExchange, XyzFilesOfOtherWritersReadEveryPointOrSayWhyNot) {
+    const struct {
+        const char* file;
+        size_t points;
+        const char* refusal;
+    } cases[] = {
+        {"right_aligned.xyz", 3, ""},
+        {"mixed.xyz", 3, ""},
+        {"bom.csv", 3, ""},
+        {"semicolons.csv", 0,
+         " (3 lines skipped: 3 give no three numbers separated by blanks, tabs or commas)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Path(c.file);
+        fs::copy_file(XyzFixture(c.file), path);
+        Import(path);
+        const std::string layer = fs::path(c.file).stem().string();
+        if (c.points == 0) {
+            EXPECT_EQ(
+                TakeMessages(),
+                QStringList{QString::fromStdString("No points in XYZ file: " + path + c.refusal)});
+            EXPECT_LT(Canvas().FindLayer(QString::fromStdString(layer)), 0);
+            continue;
+        }
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        const std::vector<int32_t> ids =
+            Canvas().GetLayerShapeIds(Canvas().FindLayer(QString::fromStdString(layer)));
+        ASSERT_EQ(ids.size(), 2 * c.points);  // a point and its depth each
+        double x = 0, y = 0;
+        ASSERT_TRUE(Canvas().GetPointXY(ids[0], x, y));
+        EXPECT_EQ(x, 500000);
+        EXPECT_EQ(y, 4500000);
+        ASSERT_TRUE(Canvas().GetPointXY(ids[2], x, y));
+        EXPECT_EQ(x, 500010.25);
+        EXPECT_EQ(y, 4500010.5);
+        const std::string line = "Imported XYZ: " + path + " (3 points) to layer: " + layer;
+        const std::string events = Events();
+        EXPECT_EQ(events.substr(events.size() - line.size()), line);
     }
 }
 
