@@ -100,6 +100,7 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
     size_t next = 0;
     std::vector<TPointD> converted;
     for (const TPlacemark& p : reader.FPlacemarks) {
+        bool labelled = p.Name.empty();
         for (const TPlacemarkGeometry& g : p.Geometries) {
             const bool ring = g.Type == kPlacemarkPolygon && g.Coords.size() >= 2 &&
                               SameCoordinate(g.Coords.front(), g.Coords.back());
@@ -112,8 +113,11 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
                 else
                     ++shapes.notConverted;
             }
-            if (!p.Name.empty() && firstConverted)
+            // One name to a placemark, however many parts it has.
+            if (!labelled && firstConverted) {
                 shapes.labels.push_back({p.Name, converted.front()});
+                labelled = true;
+            }
             if (g.Type == kPlacemarkPoint) {
                 shapes.points.insert(shapes.points.end(), converted.begin(), converted.end());
             } else if (converted.size() >= 2) {
