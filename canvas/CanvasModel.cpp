@@ -404,11 +404,11 @@ void TCanvasModel::SelectLayers(const std::vector<int>& layerIds) {
     FSelect.SelectLayers(layerIds);
     Redraw();
 }
-void TCanvasModel::SelectInPolygon(const std::vector<TFloatPoint>& polygon) {
+void TCanvasModel::SelectInPolygon(const std::vector<TPointD>& polygon) {
     FSelect.SelectInPolygon(polygon);
     Redraw();
 }
-void TCanvasModel::SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+void TCanvasModel::SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                            const std::vector<int>& layerIds) {
     FSelect.SelectInPolygonOnLayers(polygon, layerIds);
     Redraw();

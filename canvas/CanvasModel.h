@@ -225,11 +225,11 @@ public:
     void UnselectAll();
     void ClearSelection();  // no redraw
     void SelectLayers(const std::vector<int>& layerIds);
-    void SelectInPolygon(const std::vector<TFloatPoint>& polygon);
-    void SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+    void SelectInPolygon(const std::vector<TPointD>& polygon);
+    void SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                  const std::vector<int>& layerIds);
     // Even-odd rule.
-    static bool PointInPolygon(double x, double y, const std::vector<TFloatPoint>& polygon) {
+    static bool PointInPolygon(double x, double y, const std::vector<TPointD>& polygon) {
         return TCanvasSelection::PointInPolygon(x, y, polygon);
     }
     // Topmost visible shape within 3 pixels (or its pen width when that is 4
