@@ -251,6 +251,8 @@ def describe(e, out, m=Matrix44()):
     elif kind == "CIRCLE" and abs(Vec3(e.dxf.extrusion).z) == 1 and keeps_circles(m):
         c = m.transform(e.ocs().to_wcs(e.dxf.center))
         out.append("circle %.9f %.9f %.9f" % (c.x, c.y, e.dxf.radius * max_stretch(m)))
+    elif kind == "POLYLINE" and e.is_polygon_mesh:
+        out.append("notread polygon mesh")
     elif kind in ("CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE"):
         points = [m.transform(v) for v in exact_points(e)]
         closed = e.closed if kind in ("LWPOLYLINE", "SPLINE") else (
@@ -375,11 +377,16 @@ def splines():
 
 
 def kinds():
-    """One entity of each kind the reader does not draw, beside one line."""
+    """One entity of each kind the reader does not draw (a polygon mesh
+    among them), beside one line."""
     doc = ezdxf.new("R2018")
     msp = doc.modelspace()
     msp.add_line((1000, 2000), (1010, 2000))
     msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+    mesh = msp.add_polymesh(size=(2, 3))
+    for m in range(2):
+        for n in range(3):
+            mesh.set_mesh_vertex((m, n), (1000 + m * 10, 2000 + n * 10, m + n))
     dim = msp.add_linear_dim(base=(1000, 2010), p1=(1000, 2000), p2=(1010, 2000))
     dim.render()
     msp.add_leader([(1000, 2020), (1005, 2025)])
