@@ -3,6 +3,7 @@
 // link's target. It must never crash; every coordinate it keeps is a finite
 // longitude and latitude, every placemark it keeps has a coordinate, and a
 // refused text keeps nothing and says why.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,12 @@ void CheckResult(const TPlacemarkReader& reader, bool any) {
                 Check(std::isfinite(c.Latitude) && std::isfinite(c.Longitude));
         }
     }
-    const std::string summary = reader.NotReadSummary();
-    Check(summary.empty() == (reader.NotReadCount() == 0));
+    // The summary says something exactly when a placemark, part or tuple
+    // was left out.
+    const bool allRead = reader.FNotRead.empty() && reader.FPartsNotRead.empty() &&
+                         reader.FCoordinatesNotRead == std::array<int, 3>{};
+    Check(reader.NotReadSummary().empty() == allRead);
+    Check((reader.NotReadCount() == 0) == reader.FNotRead.empty());
 }
 }  // namespace
 

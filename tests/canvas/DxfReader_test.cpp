@@ -545,8 +545,10 @@ TEST(DxfReader, BlockReferencesThatCannotEnd) {
                   " (1 entities not read: 1 INSERT of a block inside itself)");
     }
     {
-        // Ten references to the next block in each of eight: 10^8 lines.
-        std::string all = block("B8", line);
+        // Ten references to the next block in each of eight: 10^8 faces,
+        // none drawn. The references stop at the limit, and the refusal
+        // names both.
+        std::string all = block("B8", "0\n3DFACE\n");
         for (int level = 7; level >= 0; --level) {
             std::string inserts;
             for (int k = 0; k < 10; ++k)
@@ -555,12 +557,13 @@ TEST(DxfReader, BlockReferencesThatCannotEnd) {
             all += block("B" + std::to_string(level), inserts);
         }
         TCanvasModel m;
-        const auto r = Load(m, Dxf("0\nINSERT\n2\nB0\n", blocks(all)));
-        EXPECT_TRUE(r.imported);
-        EXPECT_GT(r.shapes, 1000);
-        EXPECT_LT(r.shapes, 10'000'000);
-        ASSERT_EQ(r.notRead.size(), 1u);
-        EXPECT_EQ(r.notRead[0].first, "INSERT past the block limit");
+        EXPECT_FALSE(Load(m, Dxf("0\nINSERT\n2\nB0\n", blocks(all))).read);
+        ASSERT_EQ(d.scripted->messages.size(), 1);
+        const QString message = d.scripted->messages[0];
+        EXPECT_TRUE(
+            message.startsWith("DXF load failed: the ENTITIES section holds nothing to draw ("));
+        EXPECT_TRUE(message.contains(" 3DFACE, ")) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(" INSERT past the block limit)")) << message.toStdString();
     }
     {
         TCanvasModel m;
