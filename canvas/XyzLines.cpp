@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <system_error>
 
+#include "canvas/TaskPool.h"
 #include "platform/ScanFormat.h"
 
 namespace {
@@ -87,9 +90,10 @@ int XyzText::Skipped() const {
     return total;
 }
 
-XyzText ReadXyzText(std::string_view text) {
-    XyzText out;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+namespace {
+
+// The lines of `text` (whole lines) into `out`.
+void ReadLines(std::string_view text, XyzText& out) {
     // Room for a point on every line.
     out.points.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const char* const begin = text.data();
@@ -110,6 +114,42 @@ XyzText ReadXyzText(std::string_view text) {
         if (read.point) out.points.push_back(*read.point);
         if (read.skipped) ++out.skipped[static_cast<size_t>(read.why)];
         if (!read.point && !read.skipped && !read.blank) ++out.notData;
+    }
+}
+
+}  // namespace
+
+XyzText ReadXyzText(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // A large text is read in pieces of whole lines (each ends after an LF)
+    // on up to four threads, and the pieces joined in order.
+    constexpr size_t kPieceBytes = size_t{1} << 20;
+    const size_t wanted =
+        std::min<size_t>({4, vlm::MachineThreads(), text.size() / kPieceBytes + 1});
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0, k = 1; at < text.size(); ++k) {
+        size_t end = k < wanted ? text.size() * k / wanted : text.size();
+        if (end < text.size()) {
+            const size_t lf = text.find('\n', std::max(end, at));
+            end = lf == std::string_view::npos ? text.size() : lf + 1;
+        }
+        pieces.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::vector<XyzText> read(pieces.size());
+    std::unique_ptr<vlm::TaskPool> pool;
+    try {
+        if (pieces.size() > 1) pool = std::make_unique<vlm::TaskPool>(pieces.size() - 1);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one reads every piece.
+    }
+    vlm::ParallelFor(pool.get(), pieces.size(), [&](size_t i) { ReadLines(pieces[i], read[i]); });
+    if (read.empty()) return {};
+    XyzText out = std::move(read[0]);
+    for (size_t i = 1; i < read.size(); ++i) {
+        out.points.insert(out.points.end(), read[i].points.begin(), read[i].points.end());
+        for (size_t k = 0; k < out.skipped.size(); ++k) out.skipped[k] += read[i].skipped[k];
+        out.notData += read[i].notData;
     }
     return out;
 }

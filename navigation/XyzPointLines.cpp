@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/TaskPool.h"
 #include "platform/VclText.h"
 
 XyzLinePoints ReadXyzLines(std::string_view text) {
@@ -28,19 +31,63 @@ std::string XyzLinePoints::Summary() const {
 }
 
 int AddXyzPoints(TCanvasModel& model, const std::vector<XyzLinePoint>& points, int layerId) {
-    model.ReserveShapes(2 * points.size());
-    for (const XyzLinePoint& p : points) {
-        const int point = model.AddPoint(p.x, p.y, layerId);
-        if (point > 0) {
-            model.SetPointSize(point, 1);
-            model.SetShapeWidth(point, 1);
+    if (points.empty()) return 0;
+    // Each point's shapes, as AddPoint and AddText make them, with their
+    // ids to come: made on up to four threads for a large file (the model
+    // only read meanwhile), then put on the drawing at once.
+    const TCanvasLayer& layer = model.ResolveLayer(layerId);
+    const std::int32_t firstId = model.FNextShapeId;
+    std::vector<TPlovanShape*> shapes(2 * points.size(), nullptr);
+    const auto make = [&](size_t from, size_t to) {
+        // The slice's points in room taken at once: one lock of the pool.
+        // What a failure leaves unused goes back.
+        struct Room {
+            std::vector<void*> unused;
+            ~Room() {
+                for (void* slot : unused) TPlovanPoint::ReturnRoom(slot);
+            }
+        } room;
+        TPlovanPoint::TakeRoom(to - from, room.unused);
+        for (size_t i = from; i < to; ++i) {
+            const XyzLinePoint& p = points[i];
+            void* const slot = room.unused.back();
+            room.unused.pop_back();
+            auto point = model.MakePoint(p.x, p.y, layer, slot);
+            point->Size = 1;
+            point->FWidth = 1;
+            point->UpdateBounds();
+            point->FId = firstId + static_cast<std::int32_t>(2 * i);
+            const QString depth = QString::fromStdString(
+                platform::FloatToStrF(p.z, platform::FloatFormat::Fixed, 15, 2));
+            auto label = model.MakeText(layer, depth, p.x, p.y, 0);
+            label->HAlign = 1;
+            label->VAlign = 1;
+            label->FId = point->FId + 1;
+            shapes[2 * i] = point.release();
+            shapes[2 * i + 1] = label.release();
         }
-        const std::string depth = platform::FloatToStrF(p.z, platform::FloatFormat::Fixed, 15, 2);
-        const int label = model.AddText(layerId, QString::fromStdString(depth), p.x, p.y, 0);
-        if (label > 0) {
-            model.SetTextHAlign(label, 1);
-            model.SetTextVAlign(label, 1);
+    };
+    constexpr size_t kSlice = 65536;
+    const size_t slices = (points.size() + kSlice - 1) / kSlice;
+    try {
+        std::unique_ptr<vlm::TaskPool> pool;
+        try {
+            if (slices > 1) pool = std::make_unique<vlm::TaskPool>(std::min<size_t>(3, slices - 1));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one makes every shape.
         }
+        vlm::ParallelFor(pool.get(), slices, [&](size_t slice) {
+            make(slice * kSlice, std::min(points.size(), (slice + 1) * kSlice));
+        });
+        pool.reset();
+        // Every shape has the layer's pen colour and is 1 pixel wide.
+        model.AppendBuiltShapes(
+            shapes, {{layer.Id,
+                      TLayerShapes{static_cast<std::int32_t>(shapes.size()), layer.PenColor, 1}}});
+    } catch (...) {
+        for (TPlovanShape* shape : shapes) delete shape;
+        throw;
     }
+    model.Redraw();
     return static_cast<int>(points.size());
 }
