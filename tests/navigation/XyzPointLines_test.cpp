@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "canvas/CanvasModel.h"
+#include "platform/VclText.h"
 #include "tests/support/RunTool.h"
 
 TEST(XyzPointLines, WhichLinesArePoints) {
@@ -180,4 +182,69 @@ TEST(XyzPointLines, PointsAndLabelsOnTheLayer) {
         EXPECT_EQ(m.GetTextHAlign(label), 1);
         EXPECT_EQ(m.GetTextVAlign(label), 1);
     }
+}
+
+// A file large enough to be read in pieces and made into shapes on several
+// threads gives what its lines give one by one, in order, with ids in
+// sequence on the layer.
+TEST(XyzPointLines, ALargeFileIsReadAndDrawnAsItsLines) {
+    std::string text;
+    for (int i = 0; i < 150000; ++i) {
+        char line[96];
+        const int kind = i % 1000;
+        if (kind == 7)
+            std::snprintf(line, sizeof line, "%d;%d;%d\r\n", i, i, i);  // skipped
+        else if (kind == 8)
+            std::snprintf(line, sizeof line, "0 0 %d\n", i);  // at the origin
+        else if (kind == 9)
+            std::snprintf(line, sizeof line, "# note %d\n", i);
+        else
+            std::snprintf(line, sizeof line, "  %.2f\t%.2f\t%.3f\n", 500000 + i * 0.37,
+                          4500000 - i * 0.11, 5 + (i % 77) * 0.013);
+        text += line;
+    }
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+    std::vector<XyzLinePoint> oneByOne;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const XyzLine read = ReadXyzLine(line);
+        if (read.point && (read.point->x != 0 || read.point->y != 0))
+            oneByOne.push_back(*read.point);
+        at = end + 1;
+    }
+    const XyzLinePoints read = ReadXyzLines(text);
+    EXPECT_EQ(read.skipped, 150);
+    EXPECT_EQ(read.atOrigin, 150);
+    EXPECT_EQ(read.notData, 150);
+    ASSERT_EQ(read.points.size(), oneByOne.size());
+    for (size_t i = 0; i < oneByOne.size(); ++i) {
+        ASSERT_EQ(read.points[i].x, oneByOne[i].x) << i;
+        ASSERT_EQ(read.points[i].z, oneByOne[i].z) << i;
+    }
+
+    TCanvasModel m;
+    m.AddPoint(1, 1, 0);  // ids go on from the drawing's
+    const int layer = m.AddLayer("big");
+    const int first = m.FNextShapeId;
+    EXPECT_EQ(AddXyzPoints(m, read.points, layer), static_cast<int>(read.points.size()));
+    const std::vector<int32_t> ids = m.GetLayerShapeIds(layer);
+    ASSERT_EQ(ids.size(), 2 * read.points.size());
+    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], first + static_cast<int>(i));
+    EXPECT_EQ(m.FNextShapeId, first + static_cast<int>(ids.size()));
+    const size_t last = read.points.size() - 1;
+    double x = 0, y = 0;
+    std::string label;
+    ASSERT_TRUE(m.GetPointXY(ids[2 * last], x, y));
+    EXPECT_EQ(x, read.points[last].x);
+    EXPECT_EQ(m.GetPointSize(ids[2 * last]), 1);
+    EXPECT_EQ(m.GetShapeWidth(ids[2 * last]), 1);
+    ASSERT_TRUE(m.GetTextInfo(ids[2 * last + 1], x, y, label));
+    EXPECT_EQ(label,
+              platform::FloatToStrF(read.points[last].z, platform::FloatFormat::Fixed, 15, 2));
+    EXPECT_EQ(m.GetTextHAlign(ids[2 * last + 1]), 1);
+    EXPECT_EQ(m.GetTextVAlign(ids[2 * last + 1]), 1);
+    // The drawing takes them as its own: the next add follows them.
+    EXPECT_EQ(m.AddPoint(2, 2, layer), first + static_cast<int>(ids.size()));
 }
