@@ -157,8 +157,8 @@ BENCHMARK(BM_ShapeAtPointMiss)->Unit(benchmark::kMillisecond);
 void BM_SelectInPolygon(benchmark::State& state) {
     TCanvasModel& m = SurveyDrawing();
     // A survey block of a quarter of the area, with a notch.
-    const float x0 = static_cast<float>(kOriginX + 1000), y0 = static_cast<float>(kOriginY + 1000);
-    const std::vector<TFloatPoint> block = {{x0, y0},           {x0 + 2500, y0},
+    const double x0 = kOriginX + 1000, y0 = kOriginY + 1000;
+    const std::vector<TPointD> block = {{x0, y0},           {x0 + 2500, y0},
                                             {x0 + 2500, y0 + 2500}, {x0 + 1500, y0 + 2500},
                                             {x0 + 1250, y0 + 1000}, {x0 + 1000, y0 + 2500},
                                             {x0, y0 + 2500}};

@@ -1,5 +1,7 @@
 // Drawing exchange: XYZ points through ImportXYZ and through the main
-// window's point-and-label import (goal under 0.5 s each for 100,000), the
+// window's point-and-label import (goal under 0.5 s each for 100,000), that
+// import of a 1,000,000-line grid beside gdal_translate on the same file
+// (goal: no slower), the
 // R12 DXF export of 1,000,000 mixed shapes (goal under 2 s) and its
 // re-import, the KML reader over 100,000 placemarks, the KML export of
 // 100,000 shapes with its import through the UTM conversions, and the
@@ -93,6 +95,66 @@ void BM_ImportXyzPointsAndLabels(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 BENCHMARK(BM_ImportXyzPointsAndLabels)->Unit(benchmark::kMillisecond);
+
+// A 1000 x 1000 grid of 1 m cells, one "x y z" line each, rows north to
+// south as GDAL's XYZ driver wants them: 1,000,000 lines.
+std::string XyzGridText() {
+    std::string text;
+    text.reserve(std::size_t{30} << 20);
+    char line[80];
+    for (int row = 0; row < 1000; ++row)
+        for (int column = 0; column < 1000; ++column) {
+            const int n = std::snprintf(line, sizeof line, "%.2f %.2f %.2f\n", 500000.5 + column,
+                                        4450999.5 - row, 5 + ((row * 7 + column * 3) % 700) * 0.01);
+            text.append(line, static_cast<size_t>(n));
+        }
+    return text;
+}
+
+// Wall seconds of gdal_translate turning the file into a GeoTIFF; 0 when it
+// is missing.
+double GdalTranslateSeconds(const std::string& path) {
+    if (std::system("command -v gdal_translate >/dev/null 2>&1") != 0) return 0;
+    const std::string out = TempPath("grid.tif");
+    const std::string command =
+        "gdal_translate -q -of GTiff '" + path + "' '" + out + "' >/dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::unlink(out.c_str());
+    return status == 0 ? seconds : 0;
+}
+
+// The main window's XYZ import of a million lines (the file read, its lines
+// read, every point and its depth label added to a drawing) beside
+// gdal_translate on the same file in the same run (goal: no slower).
+void BM_ImportXyzBesideGdalTranslate(benchmark::State& state) {
+    const std::string path = TempPath("grid.xyz");
+    platform::WriteFileAtomic(path, XyzGridText());
+    double ours = 0, gdal = 0;
+    for (auto _ : state) {
+        auto m = std::make_unique<TCanvasModel>();
+        const auto start = std::chrono::steady_clock::now();
+        std::string text;
+        platform::ReadRegularFile(path, text, kXyzMaxFileBytes);
+        const XyzLinePoints read = ReadXyzLines(text);
+        benchmark::DoNotOptimize(AddXyzPoints(*m, read.points, m->AddLayer("grid")));
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        m.reset();  // the drawing's end is no part of the import
+        gdal += GdalTranslateSeconds(path);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = ours / n;
+    if (gdal > 0) {
+        state.counters["gdal_translate_s"] = gdal / n;
+        state.counters["ratio"] = ours / gdal;
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_ImportXyzBesideGdalTranslate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ExportDxf(benchmark::State& state) {
     TCanvasModel m;

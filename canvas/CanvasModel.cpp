@@ -252,12 +252,17 @@ int TCanvasModel::AddRectangle(double x1, double y1, double x2, double y2, int l
     return AddNew(std::move(s));
 }
 
-int TCanvasModel::AddPoint(double x, double y, int layerId) {
-    const TCanvasLayer& layer = FStore.ResolveLayer(layerId);
-    auto s = std::unique_ptr<TPlovanPoint>(new TPlovanPoint(x, y, layer.Id));
+std::unique_ptr<TPlovanPoint> TCanvasModel::MakePoint(double x, double y, const TCanvasLayer& layer,
+                                                      void* slot) const {
+    auto s = std::unique_ptr<TPlovanPoint>(slot ? ::new (slot) TPlovanPoint(x, y, layer.Id)
+                                                : new TPlovanPoint(x, y, layer.Id));
     s->FColor = layer.PenColor;
     s->FWidth = layer.PenWidth;
-    return AddNew(std::move(s));
+    return s;
+}
+
+int TCanvasModel::AddPoint(double x, double y, int layerId) {
+    return AddNew(MakePoint(x, y, FStore.ResolveLayer(layerId)));
 }
 
 int TCanvasModel::AddEllipse(double x1, double y1, double x2, double y2, int layerId) {
@@ -277,8 +282,8 @@ int TCanvasModel::AddArc(double x1, double y1, double x2, double y2, double x3, 
     return AddNew(std::move(s));
 }
 
-int TCanvasModel::AddText(int layerId, const QString& text, double x, double y, int fontIndex) {
-    const TCanvasLayer& layer = FStore.ResolveLayer(layerId);
+std::unique_ptr<TPlovanText> TCanvasModel::MakeText(const TCanvasLayer& layer, const QString& text,
+                                                    double x, double y, int fontIndex) const {
     auto s = std::make_unique<TPlovanText>(x, y, text, fontIndex, layer.Id);
     s->FColor = layer.PenColor;
     s->HAlign = FDefaultTextHAlign;
@@ -289,7 +294,11 @@ int TCanvasModel::AddText(int layerId, const QString& text, double x, double y, 
         s->Italic = f->Italic;
     }
     // The box stays the one made with the constructor's height of 10.
-    return AddNew(std::move(s));
+    return s;
+}
+
+int TCanvasModel::AddText(int layerId, const QString& text, double x, double y, int fontIndex) {
+    return AddNew(MakeText(FStore.ResolveLayer(layerId), text, x, y, fontIndex));
 }
 
 int TCanvasModel::AddPolyline(const std::vector<TPointD>& points, int layerId, bool closed) {
@@ -404,11 +413,11 @@ void TCanvasModel::SelectLayers(const std::vector<int>& layerIds) {
     FSelect.SelectLayers(layerIds);
     Redraw();
 }
-void TCanvasModel::SelectInPolygon(const std::vector<TFloatPoint>& polygon) {
+void TCanvasModel::SelectInPolygon(const std::vector<TPointD>& polygon) {
     FSelect.SelectInPolygon(polygon);
     Redraw();
 }
-void TCanvasModel::SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+void TCanvasModel::SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                            const std::vector<int>& layerIds) {
     FSelect.SelectInPolygonOnLayers(polygon, layerIds);
     Redraw();

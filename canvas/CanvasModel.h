@@ -185,6 +185,19 @@ public:
     // -1 and nothing added with fewer than 2 points.
     int AddPolyline(const std::vector<TPointD>& points, int layerId, bool closed);
 
+    // The layer an add puts its shape on: the layer `layerId`, else
+    // "Default" (added when missing).
+    const TCanvasLayer& ResolveLayer(int layerId) { return FStore.ResolveLayer(layerId); }
+    // The shapes AddPoint and AddText add, made but not added (id 0), with
+    // what they take from `layer` and the font table. They only read the
+    // model: threads may make shapes at once while the model stays as it is.
+    // A point is made in `slot` when one is given (room taken with
+    // TPlovanPoint::TakeRoom), so that such threads do not wait on the pool.
+    std::unique_ptr<TPlovanPoint> MakePoint(double x, double y, const TCanvasLayer& layer,
+                                            void* slot = nullptr) const;
+    std::unique_ptr<TPlovanText> MakeText(const TCanvasLayer& layer, const QString& text, double x,
+                                          double y, int fontIndex) const;
+
     // Takes a shape built elsewhere (the drawing files, a finished mouse
     // command) and puts it on top of the drawing. It keeps its FId when that
     // is positive and not in use; otherwise it gets FNextShapeId. Returns the
@@ -225,11 +238,11 @@ public:
     void UnselectAll();
     void ClearSelection();  // no redraw
     void SelectLayers(const std::vector<int>& layerIds);
-    void SelectInPolygon(const std::vector<TFloatPoint>& polygon);
-    void SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+    void SelectInPolygon(const std::vector<TPointD>& polygon);
+    void SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                  const std::vector<int>& layerIds);
     // Even-odd rule.
-    static bool PointInPolygon(double x, double y, const std::vector<TFloatPoint>& polygon) {
+    static bool PointInPolygon(double x, double y, const std::vector<TPointD>& polygon) {
         return TCanvasSelection::PointInPolygon(x, y, polygon);
     }
     // Topmost visible shape within 3 pixels (or its pen width when that is 4

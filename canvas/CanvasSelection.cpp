@@ -11,17 +11,17 @@ const QString kSelectPolyLayer = QStringLiteral("Plovan_SelectPoly");
 
 // The polygon with its bounding box, which rejects most test points cheaply.
 struct PolygonTest {
-    const std::vector<TFloatPoint>& polygon;
+    const std::vector<TPointD>& polygon;
     double minX, maxX, minY, maxY;
 
-    explicit PolygonTest(const std::vector<TFloatPoint>& p) : polygon(p) {
+    explicit PolygonTest(const std::vector<TPointD>& p) : polygon(p) {
         minX = maxX = p.empty() ? 0 : p[0].X;
         minY = maxY = p.empty() ? 0 : p[0].Y;
-        for (const TFloatPoint& v : p) {
-            minX = std::min(minX, static_cast<double>(v.X));
-            maxX = std::max(maxX, static_cast<double>(v.X));
-            minY = std::min(minY, static_cast<double>(v.Y));
-            maxY = std::max(maxY, static_cast<double>(v.Y));
+        for (const TPointD& v : p) {
+            minX = std::min(minX, v.X);
+            maxX = std::max(maxX, v.X);
+            minY = std::min(minY, v.Y);
+            maxY = std::max(maxY, v.Y);
         }
     }
     // False when the shape's box (its test points lie in it) misses the
@@ -82,7 +82,7 @@ bool AnyLayerTestPointInside(const TPlovanShape& s, const PolygonTest& poly) {
 
 }  // namespace
 
-bool TCanvasSelection::PointInPolygon(double x, double y, const std::vector<TFloatPoint>& polygon) {
+bool TCanvasSelection::PointInPolygon(double x, double y, const std::vector<TPointD>& polygon) {
     const std::size_t n = polygon.size();
     if (n == 0) return false;
     bool inside = false;
@@ -151,7 +151,7 @@ void TCanvasSelection::SelectLayers(const std::vector<int>& layerIds) {
         if (wanted.count(s->FLayerId)) Flag(*s);
 }
 
-void TCanvasSelection::SelectInPolygon(const std::vector<TFloatPoint>& polygon) {
+void TCanvasSelection::SelectInPolygon(const std::vector<TPointD>& polygon) {
     Clear();
     if (polygon.size() < 3) return;
     const int selectLayer = FStore.FindLayer(kSelectPolyLayer);
@@ -163,7 +163,7 @@ void TCanvasSelection::SelectInPolygon(const std::vector<TFloatPoint>& polygon) 
     }
 }
 
-void TCanvasSelection::SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+void TCanvasSelection::SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                                const std::vector<int>& layerIds) {
     Clear();
     if (polygon.size() < 3 || layerIds.empty()) return;

@@ -38,15 +38,15 @@ class TCanvasSelection {
     void SelectLayers(const std::vector<int>& layerIds);
     // Replaces the selection by the shapes with a test point inside the
     // polygon (3 or more vertices), skipping the selection-polygon layer.
-    void SelectInPolygon(const std::vector<TFloatPoint>& polygon);
+    void SelectInPolygon(const std::vector<TPointD>& polygon);
     // The same on the given layers only, with simpler test points.
-    void SelectInPolygonOnLayers(const std::vector<TFloatPoint>& polygon,
+    void SelectInPolygonOnLayers(const std::vector<TPointD>& polygon,
                                  const std::vector<int>& layerIds);
     // Shapes whose flag is set.
     int FlaggedCount() const;
 
     // Even-odd rule.
-    static bool PointInPolygon(double x, double y, const std::vector<TFloatPoint>& polygon);
+    static bool PointInPolygon(double x, double y, const std::vector<TPointD>& polygon);
     // Topmost visible shape within 3 pixels (or its pen width when that is 4
     // or more) of the world point; -1 when none.
     int ShapeAt(const TCanvasView& view, double x, double y) const;

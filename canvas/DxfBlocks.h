@@ -1,21 +1,21 @@
 // The block table of the DXF import: each block a name, a base point and the
-// lines that make it (layer 0, black, width 1, no id), and the layer the last
-// import made. The canvas model carries the table as its own fields. Each
-// import replaces the table with its own file's blocks, so a block of an
-// earlier file never stands in for a later file's block of the same name.
+// number of entities that make it (an INSERT draws them from the file as it
+// is read), and the layer the last import made. The canvas model carries
+// the table as its own fields. Each import replaces the table with its own
+// file's blocks, so a block of an earlier file never stands in for a later
+// file's block of the same name.
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "canvas/PlovanShape.h"
-
 struct TDxfBlock {
     QString Name;
     double BaseX = 0, BaseY = 0;
-    std::vector<std::unique_ptr<TPlovanShape>> Shapes;
+    std::size_t Entities = 0;
 };
 
 struct TDxfBlockTable {

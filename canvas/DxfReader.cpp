@@ -77,36 +77,45 @@ void ReadLayerTable(TCanvasModel& model, const std::vector<DxfPair>& pairs, DxfE
     }
 }
 
-std::vector<std::unique_ptr<TDxfBlock>> ReadBlocks(const std::vector<DxfPair>& pairs,
-                                                   DxfEncoding encoding) {
-    std::vector<std::unique_ptr<TDxfBlock>> blocks;
+// The BLOCKS section: each block's entity records for the INSERTs, and the
+// model's table of the blocks.
+struct FileBlocks {
+    DxfBlockIndex index;
+    std::vector<std::unique_ptr<TDxfBlock>> table;
+};
+
+FileBlocks ReadBlocks(const std::vector<DxfPair>& pairs, DxfEncoding encoding) {
+    FileBlocks blocks;
     size_t at = FindSection(pairs, "BLOCKS");
     if (at == std::string_view::npos) return blocks;
-    std::unique_ptr<TDxfBlock> current;
+    std::optional<DxfBlockIndex::Block> current;
+    size_t entities = 0;
     for (at = NextRecord(pairs, at); at < pairs.size() && pairs[at].value != "ENDSEC";) {
         const size_t end = NextRecord(pairs, at + 1);
         const std::string_view type = pairs[at].value;
         if (type == "BLOCK") {
-            current = std::make_unique<TDxfBlock>();
+            // A block left without its ENDBLK is dropped.
+            current.emplace();
+            current->begin = end;
+            entities = 0;
             for (size_t k = at + 1; k < end; ++k) {
                 const DxfPair& p = pairs[k];
-                if (p.code == 2)
-                    current->Name = QString::fromStdString(DxfDecodeText(p.value, encoding));
-                if (p.code == 10) current->BaseX = DxfAtof(p.value);
-                if (p.code == 20) current->BaseY = DxfAtof(p.value);
+                if (p.code == 2) current->name = DxfDecodeText(p.value, encoding);
+                if (p.code == 10) current->baseX = DxfAtof(p.value);
+                if (p.code == 20) current->baseY = DxfAtof(p.value);
             }
-        } else if (type == "LINE" && current) {
-            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            for (size_t k = at + 1; k < end; ++k) {
-                const DxfPair& p = pairs[k];
-                if (p.code == 10) x1 = DxfAtof(p.value);
-                if (p.code == 20) y1 = DxfAtof(p.value);
-                if (p.code == 11) x2 = DxfAtof(p.value);
-                if (p.code == 21) y2 = DxfAtof(p.value);
-            }
-            current->Shapes.push_back(std::make_unique<TPlovanLine>(x1, y1, x2, y2, 0));
         } else if (type == "ENDBLK" && current) {
-            blocks.push_back(std::move(current));
+            current->end = at;
+            auto block = std::make_unique<TDxfBlock>();
+            block->Name = QString::fromStdString(current->name);
+            block->BaseX = current->baseX;
+            block->BaseY = current->baseY;
+            block->Entities = entities;
+            blocks.table.push_back(std::move(block));
+            blocks.index.Add(std::move(*current));
+            current.reset();
+        } else if (type != "VERTEX" && type != "SEQEND") {
+            ++entities;
         }
         at = end;
     }
@@ -114,17 +123,18 @@ std::vector<std::unique_ptr<TDxfBlock>> ReadBlocks(const std::vector<DxfPair>& p
 }
 
 // Whether the ENTITIES section gives at least one shape: read into a scratch
-// model up to the first shape made. `blocks` lend the INSERTs their lines.
+// model up to the first shape made. When it gives none, `notRead` says what
+// the section held.
 bool GivesAShape(const std::vector<DxfPair>& pairs, size_t entities, DxfEncoding encoding,
-                 std::vector<std::unique_ptr<TDxfBlock>>& blocks) {
+                 const DxfBlockIndex& blocks, DxfImportResult& notRead) {
     TCanvasModel scratch;
     scratch.FImportLayer = scratch.AddLayer(QStringLiteral("_dxf_"));
-    scratch.FBlocks = std::move(blocks);
-    DxfEntityReader reader(scratch, encoding, 1);
+    DxfEntityReader reader(scratch, encoding, 1, &blocks);
     size_t at = NextRecord(pairs, entities);
     while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached())
         at = reader.Read(pairs, at);
-    blocks = std::move(scratch.FBlocks);
+    notRead.notRead = reader.NotRead();
+    notRead.skipped = reader.Skipped();
     return reader.Count() > 0;
 }
 
@@ -140,6 +150,21 @@ void TraceLine(const TCanvasModel& model, std::string_view layerName) {
 }
 
 }  // namespace
+
+std::string DxfNotReadSummary(const DxfImportResult& result) {
+    long long total = result.skipped;
+    for (const auto& [kind, count] : result.notRead) total += count;
+    if (total == 0) return {};
+    std::string out = " (" + std::to_string(total) + " entities not read: ";
+    bool first = true;
+    for (const auto& [kind, count] : result.notRead) {
+        out += (first ? "" : ", ") + std::to_string(count) + " " + kind;
+        first = false;
+    }
+    if (result.skipped > 0)
+        out += (first ? "" : ", ") + std::to_string(result.skipped) + " beyond the number range";
+    return out + ")";
+}
 
 std::size_t DxfMaxPairs(std::size_t fileBytes) {
     return fileBytes < kDxfMemoryBytes ? (kDxfMemoryBytes - fileBytes) / sizeof(DxfPair) : 0;
@@ -175,12 +200,13 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes,
             return result;
         }
         const DxfEncoding encoding = DxfDetectEncoding(bytes, pairs);
-        std::vector<std::unique_ptr<TDxfBlock>> blocks = ReadBlocks(pairs, encoding);
+        FileBlocks blocks = ReadBlocks(pairs, encoding);
         // An emptied drawing, or one of kinds this reader does not draw,
         // would only wipe an earlier import of the file.
-        if (!GivesAShape(pairs, entities, encoding, blocks)) {
-            platform::ShowMessage(
-                QStringLiteral("DXF load failed: the ENTITIES section holds nothing to draw"));
+        DxfImportResult held;
+        if (!GivesAShape(pairs, entities, encoding, blocks.index, held)) {
+            platform::ShowMessage("DXF load failed: the ENTITIES section holds nothing to draw" +
+                                  DxfNotReadSummary(held));
             return result;
         }
 
@@ -197,15 +223,16 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes,
         ReadLayerTable(model, pairs, encoding);
         // One block table per import: a block of an earlier file never
         // stands in for this file's block of the same name.
-        model.FBlocks = std::move(blocks);
+        model.FBlocks = std::move(blocks.table);
 
-        DxfEntityReader reader(model, encoding, kDxfMaxShapes);
+        DxfEntityReader reader(model, encoding, kDxfMaxShapes, &blocks.index);
         reader.onLine = [&model](std::string_view layer) { TraceLine(model, layer); };
         size_t at = NextRecord(pairs, entities);
         while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached())
             at = reader.Read(pairs, at);
         result.shapes = reader.Count();
         result.skipped = reader.Skipped();
+        result.notRead = reader.NotRead();
         result.imported = result.shapes >= 1 && !reader.LimitReached();
     } catch (const std::exception&) {
         // Out of memory on a damaged file: the shapes made so far stay.

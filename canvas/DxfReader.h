@@ -1,21 +1,21 @@
 // ASCII DXF import into the canvas model. Every entity the reader knows
 // (LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE, POLYLINE, SPLINE, SOLID, TRACE,
-// TEXT, MTEXT, POINT, INSERT of a block's lines) becomes a shape of one
-// layer, "_dxf_" + the file's name, left visible and locked. The file's layer
-// table only gives that layer its pen colour; blocks are collected so that
-// INSERTs expand into lines.
+// TEXT, MTEXT, POINT, and INSERT of the block's entities) becomes a shape of
+// one layer, "_dxf_" + the file's name, left visible and locked. The file's
+// layer table only gives that layer its pen colour.
 //
-// Conventions: world metres, x east, y north (the DXF x and y); angles in the
-// file are degrees (ARC, TEXT, INSERT) or radians (ELLIPSE parameters).
-// Bulged polyline segments are drawn as their arcs; the face records of a
-// polyface mesh are passed over. Entities whose geometry comes out beyond
-// the double range give no shape and are counted as skipped.
-// Paper-space entities (67 = 1) are left out. Entities drawn in their object
-// coordinate system with the extrusion (0, 0, -1) are mirrored into the
-// world (x -> -x); other extrusions are left out. Texts and names are decoded
-// as DxfDecodeText says; TEXT and MTEXT values lose their formatting codes
-// (DxfStripMText). An MTEXT without a rotation (50) takes the angle of its
-// direction vector (11, 21).
+// Conventions: world metres, x east, y north (the DXF x and y, seen from
+// above); angles in the file are degrees (ARC, TEXT, INSERT) or radians
+// (ELLIPSE parameters). Entities in object coordinates follow their
+// extrusion (DxfEntities.h). Bulged polyline segments are drawn as their
+// arcs, SPLINEs as their curves (DxfSpline.h); the face records of a
+// polyface mesh are passed over. Texts and names are decoded as
+// DxfDecodeText says; TEXT and MTEXT values lose their formatting codes
+// (DxfStripMText), and stand by their alignment or attachment point.
+// What is not drawn is counted by kind (DxfImportResult::notRead): kinds
+// this reader does not draw (HATCH, DIMENSION, 3DFACE, ...), polygon
+// meshes, paper-space entities, references to missing blocks; and so are
+// entities whose geometry comes out beyond the double range (skipped).
 //
 // Failures: a missing file, a file that cannot be read (not a regular file,
 // larger than kDxfMaxFileBytes, no permission: "DXF load failed: " + path +
@@ -27,7 +27,8 @@
 // pairs, more than the M that fit beside a file of its size"), one without
 // an ENTITIES section ("DXF load failed: ENTITIES section not found"), or one
 // whose entities give no shape (emptied, or only kinds not read: "DXF load
-// failed: the ENTITIES section holds nothing to draw") returns false and
+// failed: the ENTITIES section holds nothing to draw" and what it held, as
+// DxfNotReadSummary says) returns false and
 // leaves the canvas as it was, also an earlier import of the same file.
 // Messages go through the dialogs seam, one per failed import. More than
 // kDxfMaxShapes shapes stop the import: the shapes made stay, the result is
@@ -37,9 +38,11 @@
 
 #include <QString>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/DxfEntities.h"
 
 inline constexpr long long kDxfMaxShapes = 10'000'000;
 
@@ -62,7 +65,12 @@ struct DxfImportResult {
     bool read = false;      // the entities gave a shape (the view then zoomed to the extents)
     long long shapes = 0;   // shapes made
     long long skipped = 0;  // entities left out for values beyond the double range
+    DxfNotRead notRead;     // entities not drawn, by kind (DxfEntityReader::NotRead)
 };
+
+// " (n entities not read: 2 HATCH, 1 DIMENSION, 1 beyond the number range)",
+// or "" when every entity was drawn.
+std::string DxfNotReadSummary(const DxfImportResult& result);
 
 // Reads the file by its UTF-8 path. The import layer is cleared (or created)
 // and the model's block table replaced by this file's blocks only after the

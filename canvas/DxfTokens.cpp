@@ -121,6 +121,7 @@ std::string DxfStripMText(std::string_view text) {
         const char code = text[++i];
         switch (code) {
             case 'P':
+            case 'N':  // a column break
             case '~':
                 out += ' ';
                 break;

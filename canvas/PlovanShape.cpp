@@ -108,7 +108,10 @@ TPlovanShape::Extras& TPlovanShape::MutableExtras() {
     ExtrasTable& t = Table();
     std::lock_guard<std::mutex> guard(t.Lock);
     auto& slot = t.Map[this];
-    if (!slot) slot = std::make_unique<Extras>();
+    if (!slot) {
+        slot = std::make_unique<Extras>();
+        if (const auto* text = dynamic_cast<const TPlovanText*>(this)) slot->Label = text->Text;
+    }
     FHasExtras = 1;
     return *slot;
 }
@@ -121,12 +124,15 @@ void TPlovanShape::SetFName(const QString& name) {
     if (name.isEmpty() && !FHasExtras) return;
     MutableExtras().Name = name;
 }
+// A text's label is its text until another is set: it takes no entry of
+// the table (a drawing may hold millions of texts).
 const QString& TPlovanShape::FLabel() const {
-    const Extras* e = FindExtras();
-    return e ? e->Label : EmptyText();
+    if (const Extras* e = FindExtras()) return e->Label;
+    const auto* text = dynamic_cast<const TPlovanText*>(this);
+    return text ? text->Text : EmptyText();
 }
 void TPlovanShape::SetFLabel(const QString& label) {
-    if (label.isEmpty() && !FHasExtras) return;
+    if (!FHasExtras && label == FLabel()) return;
     MutableExtras().Label = label;
 }
 std::int32_t TPlovanShape::FStyle() const {
@@ -501,7 +507,6 @@ TPlovanText::TPlovanText(double x, double y, const QString& text, std::int32_t f
     : X(x), Y(y), Text(text), FontIndex(fontIndex) {
     FShapeType = ShapeType::Text;
     FLayerId = layerId;
-    SetFLabel(text);
     UpdateBounds();
 }
 

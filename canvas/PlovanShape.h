@@ -37,12 +37,6 @@ struct TPointD {
     double Y = 0;
 };
 
-// The vertex type of the polygon selections.
-struct TFloatPoint {
-    float X = 0;
-    float Y = 0;
-};
-
 // Type codes (FShapeType).
 namespace ShapeType {
 constexpr int Rectangle = 1;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 #include "platform/TextFiles.h"
 
@@ -23,50 +21,6 @@ int DepthColor(double z, double zmin, double zmax) {
         r = 0, g = static_cast<int>((1 - (t - 0.75) * 4) * 255), b = 255;
     }
     return b * 65536 + g * 256 + r;
-}
-
-bool XyzDecimalCommas(std::string_view line) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    // Only the run of number characters that opens the line counts.
-    const size_t end = std::min(line.find_first_not_of("0123456789+-.eE,\t "), line.size());
-    bool digitComma = false, blankBetweenNumbers = false;
-    for (size_t i = 1; i < end; ++i) {
-        if (line[i] == ',' && i + 1 < end && digit(line[i - 1]) && digit(line[i + 1]))
-            digitComma = true;
-        if (!blank(line[i]) || blank(line[i - 1])) continue;
-        size_t next = i;
-        while (next < end && blank(line[next])) ++next;
-        if (next == end) continue;
-        const char before = line[i - 1], after = line[next];
-        if ((digit(before) || before == '.') &&
-            (digit(after) || after == '+' || after == '-' || after == '.'))
-            blankBetweenNumbers = true;
-    }
-    return digitComma && blankBetweenNumbers;
-}
-
-std::vector<XyzPoint> ReadXyzPoints(std::string_view text) {
-    std::vector<XyzPoint> points;
-    std::istringstream in;
-    in.imbue(std::locale::classic());
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(at, end - at));
-        at = end + 1;
-        if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-        if (line.empty() || line[0] == '#' || line[0] == ';' || XyzDecimalCommas(line)) continue;
-        std::replace(line.begin(), line.end(), ',', ' ');
-        in.clear();
-        in.str(line);
-        XyzPoint p;
-        if (!(in >> p.x >> p.y >> p.z)) continue;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-        points.push_back(p);
-    }
-    return points;
 }
 
 XyzGrid XyzGridTest(const std::vector<XyzPoint>& pts) {
@@ -118,7 +72,7 @@ bool ImportXYZ(TCanvasModel& model, const QString& fileName, int layerId, double
     std::string bytes;
     if (!platform::ReadRegularFile(fileName.toStdString(), bytes, kXyzMaxFileBytes).ok())
         return false;
-    const std::vector<XyzPoint> points = ReadXyzPoints(bytes);
+    const std::vector<XyzPoint> points = ReadXyzText(bytes).points;
     if (points.empty()) return false;
     if (zmin == 0 && zmax == 0) {
         zmin = zmax = points[0].z;

@@ -6,6 +6,7 @@
 // main window's import as a .kml and a .kmz file (read, projected to UTM 35,
 // gathered into shapes): the import refuses what the reader refuses, with
 // its reason, and every shape it gathers lies on the grid.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,8 +35,12 @@ void CheckResult(const TPlacemarkReader& reader, bool any) {
                 Check(std::isfinite(c.Latitude) && std::isfinite(c.Longitude));
         }
     }
-    const std::string summary = reader.NotReadSummary();
-    Check(summary.empty() == (reader.NotReadCount() == 0));
+    // The summary says something exactly when a placemark, part or tuple
+    // was left out.
+    const bool allRead = reader.FNotRead.empty() && reader.FPartsNotRead.empty() &&
+                         reader.FCoordinatesNotRead == std::array<int, 3>{};
+    Check(reader.NotReadSummary().empty() == allRead);
+    Check((reader.NotReadCount() == 0) == reader.FNotRead.empty());
 }
 
 bool OnTheGrid(const TPointD& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }

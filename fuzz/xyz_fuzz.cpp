@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The canvas's import, from a file as it reads one.
-    const std::vector<XyzPoint> points = ReadXyzPoints(bytes);
+    const std::vector<XyzPoint> points = ReadXyzText(bytes).points;
     for (const XyzPoint& p : points)
         Check(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     const XyzGrid grid = XyzGridTest(points);

@@ -114,14 +114,18 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
 
     shapes.points.reserve(points);
     for (const TPlacemark& p : reader.FPlacemarks) {
+        bool labelled = p.Name.empty();
         for (const TPlacemarkGeometry& g : p.Geometries) {
             const size_t count = DrawnCount(g);
             const auto drawn = g.Coords.begin() + static_cast<std::ptrdiff_t>(count);
             const size_t converted =
                 static_cast<size_t>(std::count_if(g.Coords.begin(), drawn, Converted));
             shapes.notConverted += static_cast<int>(count - converted);
-            if (!p.Name.empty() && count > 0 && Converted(g.Coords.front()))
+            // One name to a placemark, however many parts it has.
+            if (!labelled && count > 0 && Converted(g.Coords.front())) {
                 shapes.labels.push_back({p.Name, {g.Coords.front().X, g.Coords.front().Y}});
+                labelled = true;
+            }
             const auto appendConverted = [&](std::vector<TPointD>& target) {
                 for (auto c = g.Coords.begin(); c != drawn; ++c)
                     if (Converted(*c)) target.push_back({c->X, c->Y});

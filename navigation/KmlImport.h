@@ -1,9 +1,9 @@
 // The work of a KML/KMZ import apart from the window: the file read, every
 // vertex projected once with one projection, and the shapes the import draws
 // gathered: the points of point geometries, one polyline per line string or
-// polygon (a polygon's outer ring, or a bare ring, closed, without its
-// repeated first vertex), and each named placemark's name at the first
-// vertex of each of its geometries.
+// ring (each ring of a polygon, or a bare ring, closed, without its repeated
+// first vertex), and each named placemark's name once, at the first vertex
+// of its first geometry (points first).
 //
 // A vertex the projection refuses (also one beyond its stated range, see
 // KmlProjection.h) is left out and counted; a line left with fewer than two

@@ -45,10 +45,11 @@ class Converter {
     const KmlGridToGeographicFn& toGeographic_;
 };
 
-void AddLineString(Lines& lines, int counter, const char* style, const std::string& coordinates) {
+void AddLineString(Lines& lines, int counter, const std::string& style,
+                   const std::string& coordinates) {
     lines.Add("<Placemark>");
     lines.Add("<name>Track_" + std::to_string(counter) + "</name>");
-    lines.Add(std::string("<styleUrl>") + style + "</styleUrl>");
+    lines.Add("<styleUrl>" + style + "</styleUrl>");
     lines.Add("<LineString>");
     lines.Add("<coordinates>" + coordinates + "</coordinates>");
     lines.Add("</LineString>");
@@ -56,11 +57,11 @@ void AddLineString(Lines& lines, int counter, const char* style, const std::stri
 }
 
 // A polyline's vertices on one line of their own between the tags.
-void AddVertexLineString(Lines& lines, int counter, const char* style,
+void AddVertexLineString(Lines& lines, int counter, const std::string& style,
                          const std::string& coordinates) {
     lines.Add("<Placemark>");
     lines.Add("<name>Track_" + std::to_string(counter) + "</name>");
-    lines.Add(std::string("<styleUrl>") + style + "</styleUrl>");
+    lines.Add("<styleUrl>" + style + "</styleUrl>");
     lines.Add("<LineString>");
     lines.Add("<coordinates>");
     lines.Add(coordinates);
@@ -69,15 +70,31 @@ void AddVertexLineString(Lines& lines, int counter, const char* style,
     lines.Add("</Placemark>");
 }
 
+// The track styles: the shared style of a layer's lines, by its id, and
+// its colour (aabbggrr).
+struct TrackStyle {
+    const char* id;
+    const char* color;
+};
+constexpr TrackStyle kFixStyle{"trackFix", "ff00ff00"};
+constexpr TrackStyle kFloatStyle{"trackFloat", "ff00ffff"};
+constexpr TrackStyle kNofixStyle{"trackNofix", "ff0000ff"};
+constexpr TrackStyle kOtherStyle{"trackOther", "ffff00ff"};
+
+// The line style of a track style: its colour, 2 pixels wide. Written once
+// per shared style and into each polygon's inline style.
+std::string LineStyle(const TrackStyle& style) {
+    return std::string("<LineStyle><color>") + style.color + "</color><width>2</width></LineStyle>";
+}
+
 // A closed shape's ring (its first vertex repeated at the end) as a polygon.
 // The style is inline: the shared line style's colour and width, with no
 // fill, so the viewer draws the outline the canvas draws.
-void AddVertexPolygon(Lines& lines, int counter, const char* color,
+void AddVertexPolygon(Lines& lines, int counter, const TrackStyle& style,
                       const std::string& coordinates) {
     lines.Add("<Placemark>");
     lines.Add("<name>Track_" + std::to_string(counter) + "</name>");
-    lines.Add(std::string("<Style><LineStyle><color>") + color +
-              "</color><width>2</width></LineStyle><PolyStyle><fill>0</fill></PolyStyle></Style>");
+    lines.Add("<Style>" + LineStyle(style) + "<PolyStyle><fill>0</fill></PolyStyle></Style>");
     lines.Add("<Polygon><outerBoundaryIs><LinearRing>");
     lines.Add("<coordinates>");
     lines.Add(coordinates);
@@ -85,11 +102,6 @@ void AddVertexPolygon(Lines& lines, int counter, const char* color,
     lines.Add("</LinearRing></outerBoundaryIs></Polygon>");
     lines.Add("</Placemark>");
 }
-
-struct TrackStyle {
-    const char* url;
-    const char* color;
-};
 
 bool IsBlankText(std::string_view text) {
     for (const char c : text)
@@ -177,18 +189,8 @@ KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& docum
     lines.Add("<kml xmlns=\"http://www.opengis.net/kml/2.2\">");
     lines.Add("<Document>");
     lines.Add("<name>" + KmlEscape(documentName) + "</name>");
-    lines.Add(
-        "<Style id=\"trackFix\"><LineStyle><color>ff00ff00</color><width>2</width>"
-        "</LineStyle></Style>");
-    lines.Add(
-        "<Style id=\"trackFloat\"><LineStyle><color>ff00ffff</color><width>2</width>"
-        "</LineStyle></Style>");
-    lines.Add(
-        "<Style id=\"trackNofix\"><LineStyle><color>ff0000ff</color><width>2</width>"
-        "</LineStyle></Style>");
-    lines.Add(
-        "<Style id=\"trackOther\"><LineStyle><color>ffff00ff</color><width>2</width>"
-        "</LineStyle></Style>");
+    for (const TrackStyle& style : {kFixStyle, kFloatStyle, kNofixStyle, kOtherStyle})
+        lines.Add(std::string("<Style id=\"") + style.id + "\">" + LineStyle(style) + "</Style>");
     lines.Add(std::string("<Style id=\"depthStyle\"><IconStyle><scale>0.5</scale><Icon><href>") +
               kDepthIcon + "</href></Icon></IconStyle></Style>");
     lines.Add(std::string("<Style id=\"pointStyle\"><IconStyle><scale>0.6</scale><Icon><href>") +
@@ -207,10 +209,11 @@ KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& docum
         const int layer = model.GetShapeLayer(id);
         if (layer == vesselLayer || layer == gridLayer) continue;
         // The shared style, and its colour for the polygons' inline style.
-        const auto [style, color] = layer == fixLayer     ? TrackStyle{"#trackFix", "ff00ff00"}
-                                    : layer == floatLayer ? TrackStyle{"#trackFloat", "ff00ffff"}
-                                    : layer == nofixLayer ? TrackStyle{"#trackNofix", "ff0000ff"}
-                                                          : TrackStyle{"#trackOther", "ffff00ff"};
+        const TrackStyle& trackStyle = layer == fixLayer     ? kFixStyle
+                                       : layer == floatLayer ? kFloatStyle
+                                       : layer == nofixLayer ? kNofixStyle
+                                                             : kOtherStyle;
+        const std::string style = std::string("#") + trackStyle.id;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         switch (model.GetShapeType(id)) {
             case ShapeType::Line:
@@ -263,7 +266,7 @@ KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& docum
                 } else {
                     // The ring ends where it starts, once.
                     if (a != first) vertices += ' ' + first;
-                    AddVertexPolygon(lines, counter++, color, vertices);
+                    AddVertexPolygon(lines, counter++, trackStyle, vertices);
                 }
                 break;
             }

@@ -57,6 +57,30 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
+// The name of a ZIP compression method, as archivers call it.
+std::string CompressionName(zip_uint16_t method) {
+    switch (method) {
+        case ZIP_CM_STORE:
+            return "Store";
+        case ZIP_CM_DEFLATE:
+            return "Deflate";
+        case ZIP_CM_DEFLATE64:
+            return "Deflate64";
+        case ZIP_CM_BZIP2:
+            return "BZip2";
+        case ZIP_CM_LZMA:
+            return "LZMA";
+        case 93:
+            return "Zstandard";
+        case 95:
+            return "XZ";
+        case 98:
+            return "PPMd";
+        default:
+            return "method " + std::to_string(method);
+    }
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -199,20 +223,31 @@ size_t CountTuples(std::string_view text, const TuplePause& pause = {}) {
 }
 
 // Appends the coordinates of the text (ParseCoordinates), with room made for
-// `tuples` of them at once; ends early when `pause` says so.
+// `tuples` of them at once, and counts those left out in `notRead` (short,
+// not numbers, at 0,0); ends early when `pause` says so.
 void ReadTuples(std::string_view text, size_t tuples, const TPlacemarkProjection& project,
-                std::vector<TPlacemarkCoord>& target, const TuplePause& pause = {}) {
+                std::vector<TPlacemarkCoord>& target, std::array<int, 3>& notRead,
+                const TuplePause& pause = {}) {
     if (target.capacity() - target.size() < tuples)
         target.reserve(target.empty() ? tuples
                                       : std::max(target.size() + tuples, target.capacity() * 2));
     ForEachTuple(
         text,
         [&](const std::string_view* fields, size_t count) {
-            if (count < 2) return;
+            if (count < 2) {
+                ++notRead[0];
+                return;
+            }
             const auto lon = platform::ParseFloat(fields[0]);
             const auto lat = platform::ParseFloat(fields[1]);
-            if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) return;
-            if (*lon == 0 && *lat == 0) return;
+            if (!lon || !lat || !std::isfinite(*lon) || !std::isfinite(*lat)) {
+                ++notRead[1];
+                return;
+            }
+            if (*lon == 0 && *lat == 0) {
+                ++notRead[2];
+                return;
+            }
             TPlacemarkCoord c;
             c.Longitude = *lon;
             c.Latitude = *lat;
@@ -278,14 +313,26 @@ class KmzArchive {
     }
 
     // The entry's bytes, at most `budget` of them; false for an encrypted,
-    // unreadable or larger entry.
-    bool Read(zip_int64_t index, size_t budget, std::string& bytes) const {
+    // unreadable or larger entry, with why in `why` when the archive says
+    // (the entry is encrypted, or compressed with a method not read).
+    bool Read(zip_int64_t index, size_t budget, std::string& bytes, std::string& why) const {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
-            ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ||
-            ((stat.valid & ZIP_STAT_SIZE) && stat.size > budget))
+        why.clear();
+        if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0)
             return false;
+        const std::string name = Name(index);
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+            why = name + " is encrypted";
+            return false;
+        }
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) &&
+            !zip_compression_method_supported(stat.comp_method, 0)) {
+            why = name + " is compressed with " + CompressionName(stat.comp_method) +
+                  ", a method this reader does not read";
+            return false;
+        }
+        if ((stat.valid & ZIP_STAT_SIZE) && stat.size > budget) return false;
         std::unique_ptr<zip_file_t, ZipFileCloser> file(
             zip_fopen_index(zip_.get(), static_cast<zip_uint64_t>(index), 0));
         if (!file) return false;
@@ -306,6 +353,11 @@ class KmzArchive {
 
 const char* const kNoKml = "No KML file found in KMZ archive";
 const char* const kUnreadable = "Failed to read extracted KML file";
+
+// "Failed to read extracted KML file", and why when it is known.
+std::string Unreadable(const std::string& why) {
+    return why.empty() ? std::string(kUnreadable) : std::string(kUnreadable) + " (" + why + ")";
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -459,11 +511,13 @@ class PlacemarkBuilder {
         TPlacemark placemark;
         std::vector<TPlacemarkGeometry> byType[3];
         bool haveName = false, haveDescription = false, sawGeometry = false;
-        const char* unsupported = nullptr;
+        std::vector<const char*> unsupported;  // the kinds not taken, as met
         // The geometry being read: its element's index, -1 when none.
         long geometryDepth = -1;
-        long ignoredDepth = -1;  // a kind not taken, or an inner boundary
+        long ignoredDepth = -1;  // a kind not taken
+        long innerDepth = -1;    // a polygon's inner boundary
         TPlacemarkGeometry geometry;
+        std::vector<TPlacemarkGeometry> innerRings;  // of the polygon being read
         bool haveCoordinates = false;
     };
 
@@ -492,14 +546,15 @@ class PlacemarkBuilder {
         if (depth == p.depth + 1 && (tag.local == "name" || tag.local == "description")) return;
         if (p.ignoredDepth >= 0) return;
         if (tag.local == "innerBoundaryIs" && p.geometryDepth >= 0) {
-            p.ignoredDepth = static_cast<long>(depth);
+            // The islands of a polygon with holes: each ring on its own.
+            if (p.innerDepth < 0) p.innerDepth = static_cast<long>(depth);
             return;
         }
         const GeometryKind* kind = FindGeometryKind(tag.local);
         if (!kind || p.geometryDepth >= 0) return;  // a polygon's rings belong to the polygon
         p.sawGeometry = true;
         if (kind->type < 0) {
-            if (!p.unsupported) p.unsupported = kind->reason;
+            p.unsupported.push_back(kind->reason);
             p.ignoredDepth = static_cast<long>(depth);
             return;
         }
@@ -571,14 +626,23 @@ class PlacemarkBuilder {
             return;
         }
         if (p.ignoredDepth >= 0) return;
-        if (e.local == "coordinates" && p.geometryDepth >= 0 && !p.haveCoordinates) {
-            // Only the first block counts: a polygon's outer boundary.
+        if (e.local == "coordinates" && p.geometryDepth >= 0 && p.innerDepth >= 0) {
+            TPlacemarkGeometry ring{kPlacemarkPolygon, {}};
+            ReadCoordinates(e.contentBegin, Content(e, contentEnd), ring);
+            if (!ring.Coords.empty()) p.innerRings.push_back(std::move(ring));
+        } else if (e.local == "coordinates" && p.geometryDepth >= 0 && !p.haveCoordinates) {
+            // The first block outside the inner boundaries: the geometry's,
+            // a polygon's outer boundary.
             p.haveCoordinates = true;
             ReadCoordinates(e.contentBegin, Content(e, contentEnd), p.geometry);
+        } else if (static_cast<long>(depth) == p.innerDepth) {
+            p.innerDepth = -1;
         } else if (static_cast<long>(depth) == p.geometryDepth) {
             p.geometryDepth = -1;
-            if (!p.geometry.Coords.empty())
-                p.byType[p.geometry.Type].push_back(std::move(p.geometry));
+            std::vector<TPlacemarkGeometry>& list = p.byType[p.geometry.Type];
+            if (!p.geometry.Coords.empty()) list.push_back(std::move(p.geometry));
+            for (TPlacemarkGeometry& ring : p.innerRings) list.push_back(std::move(ring));
+            p.innerRings.clear();
         }
     }
 
@@ -591,7 +655,8 @@ class PlacemarkBuilder {
         const size_t vertexBytes =
             geometry.Type == kPlacemarkPoint ? kPointVertexBytes : kLineVertexBytes;
         if (!stop_.empty() || !Afford(kGeometryBytes + tuples * vertexBytes)) return;
-        ReadTuples(content, tuples, reader_.FOnProject, geometry.Coords, pause);
+        ReadTuples(content, tuples, reader_.FOnProject, geometry.Coords, reader_.FCoordinatesNotRead,
+                   pause);
     }
 
     void EndPlacemark() {
@@ -599,25 +664,29 @@ class PlacemarkBuilder {
         for (auto& list : p.byType)
             for (TPlacemarkGeometry& g : list) p.placemark.Geometries.push_back(std::move(g));
         const TPlacemark& kept = p.placemark;
-        if (kept.Geometries.empty())
-            NotRead(p.unsupported   ? p.unsupported
-                    : p.sawGeometry ? "no coordinates"
-                                    : "no geometry");
-        // Its texts, and its name once more per label (twice as wide there);
-        // past the budget the parse stops.
-        else if (Afford(sizeof(TPlacemark) + kept.Name.size() + kept.Description.size() +
-                        kept.Geometries.size() * kept.Name.size() * 2))
+        if (kept.Geometries.empty()) {
+            Tally(reader_.FNotRead, !p.unsupported.empty() ? p.unsupported.front()
+                                    : p.sawGeometry        ? "no coordinates"
+                                                           : "no geometry");
+        } else if (Afford(sizeof(TPlacemark) + kept.Name.size() + kept.Description.size() +
+                          kept.Name.size() * 2)) {
+            // Its texts, and its name once more for its label (twice as wide
+            // there); past the budget the parse stops.
             reader_.FPlacemarks.push_back(std::move(p.placemark));
+            // Read by its other parts: the parts of kinds not taken are
+            // counted on their own.
+            for (const char* kind : p.unsupported) Tally(reader_.FPartsNotRead, kind);
+        }
         placemark_.reset();
     }
 
-    void NotRead(const std::string& reason) {
-        for (auto& [known, count] : reader_.FNotRead)
-            if (known == reason) {
+    static void Tally(std::vector<std::pair<std::string, int>>& counts, const std::string& kind) {
+        for (auto& [known, count] : counts)
+            if (known == kind) {
                 ++count;
                 return;
             }
-        reader_.FNotRead.emplace_back(reason, 1);
+        counts.emplace_back(kind, 1);
     }
 
     TPlacemarkReader& reader_;
@@ -671,6 +740,12 @@ std::string KmzLinkTarget(std::string_view from, std::string_view href) {
     return out;
 }
 
+void TPlacemarkReader::ClearCounts() {
+    FNotRead.clear();
+    FPartsNotRead.clear();
+    FCoordinatesNotRead = {};
+}
+
 int TPlacemarkReader::NotReadCount() const {
     int n = 0;
     for (const auto& [reason, count] : FNotRead) n += count;
@@ -678,10 +753,31 @@ int TPlacemarkReader::NotReadCount() const {
 }
 
 std::string TPlacemarkReader::NotReadSummary() const {
-    if (FNotRead.empty()) return {};
-    std::string out = " (" + std::to_string(NotReadCount()) + " placemarks not read: ";
-    for (size_t i = 0; i < FNotRead.size(); ++i) out += (i ? ", " : "") + FNotRead[i].first;
-    return out + ")";
+    std::string out;
+    const auto kinds = [](const std::vector<std::pair<std::string, int>>& counts) {
+        std::string text;
+        for (size_t i = 0; i < counts.size(); ++i) text += (i ? ", " : "") + counts[i].first;
+        return text;
+    };
+    if (!FNotRead.empty())
+        out += " (" + std::to_string(NotReadCount()) + " placemarks not read: " + kinds(FNotRead) +
+               ")";
+    if (!FPartsNotRead.empty()) {
+        int parts = 0;
+        for (const auto& [kind, count] : FPartsNotRead) parts += count;
+        out += " (" + std::to_string(parts) + " parts not read: " + kinds(FPartsNotRead) + ")";
+    }
+    static const char* const kTuples[3] = {"short", "not numbers", "at 0,0"};
+    int tuples = 0;
+    std::string which;
+    for (int i = 0; i < 3; ++i) {
+        if (FCoordinatesNotRead[i] == 0) continue;
+        tuples += FCoordinatesNotRead[i];
+        which +=
+            (which.empty() ? "" : ", ") + std::to_string(FCoordinatesNotRead[i]) + " " + kTuples[i];
+    }
+    if (tuples > 0) out += " (" + std::to_string(tuples) + " coordinates not read: " + which + ")";
+    return out;
 }
 
 bool TPlacemarkReader::ParseInto(std::string_view text, std::vector<std::string>* links) {
@@ -703,7 +799,7 @@ bool TPlacemarkReader::Finish(bool parsed) {
 
 bool TPlacemarkReader::LoadFromFile(const std::string& path) {
     FPlacemarks.clear();
-    FNotRead.clear();
+    ClearCounts();
     FLastError.clear();
     estimatedBytes_ = 0;
     std::error_code ec;
@@ -749,7 +845,7 @@ bool TPlacemarkReader::LoadKmz(const std::string& path) {
 
 bool TPlacemarkReader::LoadKmzBytes(std::string_view archive) {
     FPlacemarks.clear();
-    FNotRead.clear();
+    ClearCounts();
     FLastError.clear();
     estimatedBytes_ = 0;
     const KmzArchive zip(archive);
@@ -764,11 +860,12 @@ bool TPlacemarkReader::LoadKmzBytes(std::string_view archive) {
     std::set<zip_int64_t> seen{main};
     size_t budget = kKmzMaxEntryBytes;
     std::string bytes;
+    std::string why;
     while (!queue.empty()) {
         const zip_int64_t index = queue.front();
         queue.pop_front();
-        if (!zip.Read(index, budget, bytes)) {
-            FLastError = kUnreadable;
+        if (!zip.Read(index, budget, bytes, why)) {
+            FLastError = Unreadable(why);
             return Finish(false);
         }
         budget -= bytes.size();
@@ -808,9 +905,9 @@ std::string TPlacemarkReader::ExtractKmzBytes(std::string_view archive) {
         FLastError = kNoKml;
         return {};
     }
-    std::string bytes;
-    if (!zip.Read(main, kKmzMaxEntryBytes, bytes)) {
-        FLastError = kUnreadable;
+    std::string bytes, why;
+    if (!zip.Read(main, kKmzMaxEntryBytes, bytes, why)) {
+        FLastError = Unreadable(why);
         return {};
     }
     std::string text = KmlBytesToText(bytes);
@@ -820,7 +917,7 @@ std::string TPlacemarkReader::ExtractKmzBytes(std::string_view archive) {
 
 bool TPlacemarkReader::ParseKml(std::string_view text) {
     FPlacemarks.clear();
-    FNotRead.clear();
+    ClearCounts();
     FLastError.clear();
     estimatedBytes_ = 0;
     if (text.empty()) {
@@ -832,7 +929,7 @@ bool TPlacemarkReader::ParseKml(std::string_view text) {
 
 void TPlacemarkReader::ParseCoordinates(std::string_view text,
                                         std::vector<TPlacemarkCoord>& target) {
-    ReadTuples(text, CountTuples(text), FOnProject, target);
+    ReadTuples(text, CountTuples(text), FOnProject, target, FCoordinatesNotRead);
 }
 
 void TPlacemarkReader::ProjectAll() {

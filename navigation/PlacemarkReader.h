@@ -1,7 +1,7 @@
 // The placemarks of a KML file or a KMZ archive: points, line strings,
-// polygons (outer boundary only) and bare linear rings with their WGS84
-// coordinates, and the grid coordinates a caller's projection gives each
-// vertex.
+// polygons (each ring, the outer and the inner ones, a geometry of its own)
+// and bare linear rings with their WGS84 coordinates, and the grid
+// coordinates a caller's projection gives each vertex.
 //
 // Not a validating XML parser, but a single pass over the markup: start tags
 // may carry attributes (<Placemark id="p1">) and any namespace prefix
@@ -15,7 +15,10 @@
 //
 // Placemarks that give no point, line or polygon are not read and are
 // counted with their reason: "gx:Track", "gx:MultiTrack", "Model" (kinds
-// this reader does not take), "no coordinates" or "no geometry".
+// this reader does not take), "no coordinates" or "no geometry". Parts of
+// those kinds in a placemark read by its other parts (a MultiGeometry) are
+// counted as parts not read, and coordinate tuples that are dropped (short,
+// not numbers, or at 0,0) by why.
 //
 // A text that ends before its markup closes (a tag, comment or CDATA cut
 // short, or an element still open at the end) is refused whole, with the
@@ -37,7 +40,9 @@
 // Errors go to FLastError (never shown here):
 //   "File not found: " + path, path + " (" + why it was not read + ")",
 //   "No KML file found in KMZ archive" (no archive, no entry),
-//   "Failed to read extracted KML file" (read error, encrypted, too large),
+//   "Failed to read extracted KML file" (read error, too large), followed
+//   by " (doc.kml is encrypted)" or " (doc.kml is compressed with Deflate64,
+//   a method this reader does not read)" when the archive says why,
 //   "Empty KML content", the truncation reasons, "Cancelled",
 //   kNoPlacemarkError followed by NotReadSummary(), ImportBudgetError().
 //
@@ -48,6 +53,7 @@
 // before its shapes are built.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -66,7 +72,7 @@ struct TPlacemarkCoord {
 // Geometry types.
 inline constexpr int kPlacemarkPoint = 0;
 inline constexpr int kPlacemarkLineString = 1;
-inline constexpr int kPlacemarkPolygon = 2;  // a polygon's outer ring, or a bare linear ring
+inline constexpr int kPlacemarkPolygon = 2;  // a ring of a polygon, or a bare linear ring
 
 struct TPlacemarkGeometry {
     int Type = kPlacemarkPoint;
@@ -109,9 +115,10 @@ class TPlacemarkReader {
     bool ParseKml(std::string_view text);
     // Appends the tuples of a <coordinates> text. Tuples are separated by
     // white space; within a tuple "lon,lat[,alt]" the commas may have blanks
-    // around them ("27.1, 40.2"). A tuple whose longitude or latitude is not
-    // a finite number, or whose both are 0, is dropped; an altitude that is
-    // no number, and the altitude of a tuple of four or more values, read 0.
+    // around them ("27.1, 40.2"). A tuple of one value, one whose longitude
+    // or latitude is not a finite number, or whose both are 0, is dropped
+    // and counted; an altitude that is no number, and the altitude of a
+    // tuple of four or more values, read 0.
     void ParseCoordinates(std::string_view text, std::vector<TPlacemarkCoord>& target);
     void ProjectAll();
 
@@ -122,8 +129,11 @@ class TPlacemarkReader {
 
     // Placemarks of the last load that were not read.
     int NotReadCount() const;
-    // " (n placemarks not read: reason, reason)" in the order the reasons
-    // first came, or "" when every placemark was read.
+    // What the last load did not read: " (n placemarks not read: reason,
+    // reason)" in the order the reasons first came, then " (n parts not
+    // read: gx:Track)" and " (n coordinates not read: a short, b not
+    // numbers, c at 0,0)", each only when there are any; "" when everything
+    // was read.
     std::string NotReadSummary() const;
 
     std::string FLastError;
@@ -133,9 +143,12 @@ class TPlacemarkReader {
     TPlacemarkProgress FOnProgress;
     std::size_t FMemoryBudget = kImportShapeBudgetBytes;
     std::vector<TPlacemark> FPlacemarks;
-    std::vector<std::pair<std::string, int>> FNotRead;  // reason, placemarks
+    std::vector<std::pair<std::string, int>> FNotRead;       // reason, placemarks
+    std::vector<std::pair<std::string, int>> FPartsNotRead;  // kind, parts
+    std::array<int, 3> FCoordinatesNotRead{};                // short, not numbers, at 0,0
 
   private:
+    void ClearCounts();
     // Appends the placemarks of one text, and the hrefs of its network links
     // to `links`; false with FLastError set when the text is refused.
     bool ParseInto(std::string_view text, std::vector<std::string>* links);

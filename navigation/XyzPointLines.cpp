@@ -1,95 +1,93 @@
 #include "navigation/XyzPointLines.h"
 
 #include <QString>
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "canvas/CanvasModel.h"
-#include "canvas/XyzImport.h"
-#include "platform/ScanFormat.h"
+#include "canvas/TaskPool.h"
 #include "platform/VclText.h"
 
-namespace {
-
-// A field that starts as a number does ([+-] then a digit, or "." and a
-// digit): when the scanner does not read it, it is beyond the double range.
-bool LooksLikeNumber(std::string_view field) {
-    size_t at = 0;
-    if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;
-    if (at < field.size() && field[at] == '.') ++at;
-    return at < field.size() && platform::IsAsciiDigit(field[at]);
-}
-
-}  // namespace
-
-XyzLine ReadXyzLine(std::string_view line, bool hadLineEnd) {
-    if (line.size() + (hadLineEnd ? 1 : 0) < 3) return {};
-    const char first = line.front();
-    if (!platform::IsAsciiDigit(first) && first != '+' && first != '-') return {};
-    const XyzLine skipped{std::nullopt, true};
-    if (XyzDecimalCommas(line)) return skipped;
-
-    std::string blanked(line);
-    for (char& c : blanked)
-        if (c == '\t' || c == ',') c = ' ';
-    // One field: its number, and a second conversion when text follows it.
-    static const platform::ScanFormat format = platform::ScanFormat::Compile(
-        "%lf%c", {platform::ScanKind::Double, platform::ScanKind::Char});
-    std::vector<platform::ScanField> fields;
-    double numbers[4];
-    int n = 0;
-    for (size_t at = 0; at < blanked.size();) {
-        const size_t begin = blanked.find_first_not_of(' ', at);
-        if (begin == std::string::npos) break;
-        size_t end = blanked.find(' ', begin);
-        if (end == std::string::npos) end = blanked.size();
-        at = end;
-        const std::string_view field = std::string_view(blanked).substr(begin, end - begin);
-        const int read = format.Scan(field, fields);
-        if (read < 1) {
-            if (LooksLikeNumber(field)) return skipped;
-            break;
-        }
-        if (n == 4) return skipped;
-        numbers[n++] = fields[0].number;
-        if (read > 1) break;
-    }
-    if (n < 3) return skipped;
-    const int from = n == 3 ? 0 : 1;
-    const XyzLinePoint p{numbers[from], numbers[from + 1], numbers[from + 2]};
-    if (p.x == 0 && p.y == 0) return {};
-    return {p, false};
-}
-
 XyzLinePoints ReadXyzLines(std::string_view text) {
+    XyzText read = ReadXyzText(text);
     XyzLinePoints out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        const bool hadLineEnd = end != std::string_view::npos;
-        std::string_view line = text.substr(at, hadLineEnd ? end - at : std::string_view::npos);
-        at = hadLineEnd ? end + 1 : text.size();
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const XyzLine read = ReadXyzLine(line, hadLineEnd);
-        if (read.point) out.points.push_back(*read.point);
-        if (read.skipped) ++out.skipped;
-    }
+    out.skippedBy = read.skipped;
+    out.skipped = read.Skipped();
+    out.notData = read.notData;
+    const auto origin = [](const XyzPoint& p) { return p.x == 0 && p.y == 0; };
+    out.atOrigin = static_cast<int>(std::count_if(read.points.begin(), read.points.end(), origin));
+    std::erase_if(read.points, origin);
+    out.points = std::move(read.points);
+    return out;
+}
+
+std::string XyzLinePoints::Summary() const {
+    std::string out = XyzSkippedSummary(skippedBy);
+    if (atOrigin > 0) out += " (" + std::to_string(atOrigin) + " points at 0,0 left out)";
     return out;
 }
 
 int AddXyzPoints(TCanvasModel& model, const std::vector<XyzLinePoint>& points, int layerId) {
-    for (const XyzLinePoint& p : points) {
-        const int point = model.AddPoint(p.x, p.y, layerId);
-        if (point > 0) {
-            model.SetPointSize(point, 1);
-            model.SetShapeWidth(point, 1);
+    if (points.empty()) return 0;
+    // Each point's shapes, as AddPoint and AddText make them, with their
+    // ids to come: made on up to four threads for a large file (the model
+    // only read meanwhile), then put on the drawing at once.
+    const TCanvasLayer& layer = model.ResolveLayer(layerId);
+    const std::int32_t firstId = model.FNextShapeId;
+    std::vector<TPlovanShape*> shapes(2 * points.size(), nullptr);
+    const auto make = [&](size_t from, size_t to) {
+        // The slice's points in room taken at once: one lock of the pool.
+        // What a failure leaves unused goes back.
+        struct Room {
+            std::vector<void*> unused;
+            ~Room() {
+                for (void* slot : unused) TPlovanPoint::ReturnRoom(slot);
+            }
+        } room;
+        TPlovanPoint::TakeRoom(to - from, room.unused);
+        for (size_t i = from; i < to; ++i) {
+            const XyzLinePoint& p = points[i];
+            void* const slot = room.unused.back();
+            room.unused.pop_back();
+            auto point = model.MakePoint(p.x, p.y, layer, slot);
+            point->Size = 1;
+            point->FWidth = 1;
+            point->UpdateBounds();
+            point->FId = firstId + static_cast<std::int32_t>(2 * i);
+            const QString depth = QString::fromStdString(
+                platform::FloatToStrF(p.z, platform::FloatFormat::Fixed, 15, 2));
+            auto label = model.MakeText(layer, depth, p.x, p.y, 0);
+            label->HAlign = 1;
+            label->VAlign = 1;
+            label->FId = point->FId + 1;
+            shapes[2 * i] = point.release();
+            shapes[2 * i + 1] = label.release();
         }
-        const std::string depth = platform::FloatToStrF(p.z, platform::FloatFormat::Fixed, 15, 2);
-        const int label = model.AddText(layerId, QString::fromStdString(depth), p.x, p.y, 0);
-        if (label > 0) {
-            model.SetTextHAlign(label, 1);
-            model.SetTextVAlign(label, 1);
+    };
+    constexpr size_t kSlice = 65536;
+    const size_t slices = (points.size() + kSlice - 1) / kSlice;
+    try {
+        std::unique_ptr<vlm::TaskPool> pool;
+        try {
+            if (slices > 1) pool = std::make_unique<vlm::TaskPool>(std::min<size_t>(3, slices - 1));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one makes every shape.
         }
+        vlm::ParallelFor(pool.get(), slices, [&](size_t slice) {
+            make(slice * kSlice, std::min(points.size(), (slice + 1) * kSlice));
+        });
+        pool.reset();
+        // Every shape has the layer's pen colour and is 1 pixel wide.
+        model.AppendBuiltShapes(
+            shapes, {{layer.Id,
+                      TLayerShapes{static_cast<std::int32_t>(shapes.size()), layer.PenColor, 1}}});
+    } catch (...) {
+        for (TPlovanShape* shape : shapes) delete shape;
+        throw;
     }
+    model.Redraw();
     return static_cast<int>(points.size());
 }

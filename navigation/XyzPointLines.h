@@ -1,45 +1,32 @@
 // Survey points of a plain XYZ text file for the main window's import: each
 // a small point on the canvas with its depth written beside it.
 //
-// A data line starts with a digit, "+" or "-" and holds 3 numbers (X Y Z) or
-// 4 (N X Y Z, the point number N ignored); tabs and commas count as blanks,
-// '.' is the decimal separator, numbers are read by the restricted scanner
-// (no nan, inf or hex) up to the first field that is no number (a number
-// with text right after it, "3x", is the last one read). Lines that are no
-// data are ignored: shorter than 3 characters with their line end, or
-// starting with any other character ("#", "/", a letter, a blank, "."). A
-// data line with fewer than 3 or more than 4 numbers, or with a number beyond
-// the double range, is skipped and counted, and so is a line written with
-// decimal commas (XyzDecimalCommas): "500003,5 4500003,5 15,3" gives 6
-// numbers and "500003 4500003 15,3" would give N X Y Z, and neither lands at a
-// wrong place. A point at X = Y = 0 is ignored. Lines end at LF or CR LF; a
-// line is judged whole, however long.
+// The lines are read as canvas/XyzLines.h says. A point at X = Y = 0 (a row
+// without a position) is left out and counted.
 #pragma once
 
-#include <optional>
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "canvas/XyzLines.h"
+
 class TCanvasModel;
 
-struct XyzLinePoint {
-    double x = 0, y = 0, z = 0;
-};
+using XyzLinePoint = XyzPoint;
 
-// One line: a point, nothing (no data, or the origin), or `skipped` when it
-// is a data line that does not read as a point.
-struct XyzLine {
-    std::optional<XyzLinePoint> point;
-    bool skipped = false;
-};
-
-// `line` without its line end; `hadLineEnd` counts it into the length test.
-XyzLine ReadXyzLine(std::string_view line, bool hadLineEnd = true);
-
-// Every point of the text in order, and the number of skipped data lines.
+// Every point of the text in order, the skipped data lines by reason, and
+// the points left out at the origin.
 struct XyzLinePoints {
     std::vector<XyzLinePoint> points;
-    int skipped = 0;
+    std::array<int, kXyzSkipKinds> skippedBy{};
+    int skipped = 0;  // all skipped lines
+    int atOrigin = 0;
+    int notData = 0;  // lines of text that are no data (XyzText::notData)
+    // " (n lines skipped: ...)" (XyzSkippedSummary), then
+    // " (n points at 0,0 left out)"; "" when every data line gave a point.
+    std::string Summary() const;
 };
 XyzLinePoints ReadXyzLines(std::string_view text);
 

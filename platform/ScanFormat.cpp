@@ -276,6 +276,12 @@ int ScanFormat::Scan(std::string_view input, std::vector<ScanField>& fields) con
     return static_cast<int>(fields.size());
 }
 
+bool ScanLeadingDouble(std::string_view text, double& value, size_t& used) {
+    const NumberSpan span = NumberLength(text);
+    used = span.consumed;
+    return span.valid > 0 && NumberValue(text.substr(0, span.valid), value);
+}
+
 bool ScanDouble(std::string_view text, double& value) {
     static const ScanFormat format = ScanFormat::Compile("%lf", {ScanKind::Double});
     std::vector<ScanField> fields;

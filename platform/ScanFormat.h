@@ -78,4 +78,10 @@ class ScanFormat {
 // skipped, the longest number prefix taken, anything after it ignored.
 bool ScanDouble(std::string_view text, double& value);
 
+// The number that opens `text` (no blanks skipped) as %lf reads it. `used`
+// is how many characters %lf takes: 0 when no number opens the text, and an
+// exponent mark without digits counts ("1e," takes "1e"). False when no
+// number opens it or it is beyond the double range.
+bool ScanLeadingDouble(std::string_view text, double& value, size_t& used);
+
 }  // namespace platform

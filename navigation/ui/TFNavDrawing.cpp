@@ -263,10 +263,8 @@ void TFNav::bDelSelectedClick() {
 
 void TFNav::SelectWithDrawnPolygon(bool tracks) {
     (tracks ? g_Survey.SelectTracksPending : g_Survey.SelectShapesPending) = false;
-    // The polygon this command drew; none when it was discarded.
-    std::vector<TFloatPoint> polygon;
-    for (const TPointD& p : fcad->GetDrawnPolyline())
-        polygon.push_back(TFloatPoint{static_cast<float>(p.X), static_cast<float>(p.Y)});
+    // The polygon this command drew, as drawn; none when it was discarded.
+    const std::vector<TPointD> polygon = fcad->GetDrawnPolyline();
     const int selectLayer = fcad->FindLayer(kSelectLayer);
     if (selectLayer >= 0) fcad->ClearLayer(selectLayer);
     std::vector<int> trackLayers;

@@ -220,12 +220,15 @@ void TFNav::Import1Click() {
             return;
         }
         // A file without a point (emptied, or all lines unreadable) leaves
-        // an earlier import of it in place.
+        // an earlier import of it in place, and says what it held.
         const XyzLinePoints read = ReadXyzLines(text);
-        const std::string skipped =
-            read.skipped > 0 ? " (" + std::to_string(read.skipped) + " lines skipped)" : "";
+        const std::string notes = read.Summary();
         if (read.points.empty()) {
-            platform::ShowMessage("No points in XYZ file: " + file + skipped);
+            const std::string held =
+                notes.empty() && read.notData > 0
+                    ? " (" + std::to_string(read.notData) + " lines, none starting with a number)"
+                    : notes;
+            platform::ShowMessage("No points in XYZ file: " + file + held);
             EnsureStandardLayers(fcad);
             return;
         }
@@ -233,10 +236,10 @@ void TFNav::Import1Click() {
         const int target = PrepareLayer(*fcad, layer);
         const int count = AddXyzPoints(*fcad, read.points, target);
         const std::string message = "Imported XYZ: " + file + " (" + std::to_string(count) +
-                                    " points) to layer: " + layerName + skipped;
+                                    " points) to layer: " + layerName + notes;
         Log(message);
         // Lines that were not read are shown, not only logged.
-        if (read.skipped > 0) platform::ShowMessage(message);
+        if (!notes.empty()) platform::ShowMessage(message);
         SetCurrentFile(file);
         fcad->ZoomExtents();
     } else {
@@ -251,9 +254,10 @@ void TFNav::Import1Click() {
                 fcad->FCurrentLayer = fcad->GetImportLayer();
             }
             SetCurrentFile(file);
-            Log("Imported DXF: " + file +
-                (read.skipped > 0 ? " (" + std::to_string(read.skipped) + " entities skipped)"
-                                  : ""));
+            // What was left out is said in the log line and shown.
+            const std::string notes = DxfNotReadSummary(read);
+            Log("Imported DXF: " + file + notes);
+            if (!notes.empty()) platform::ShowMessage("Imported DXF: " + file + notes);
         }
     }
     // 5.

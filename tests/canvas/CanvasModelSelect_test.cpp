@@ -19,22 +19,22 @@ namespace {
 
 using Ids = std::vector<std::int32_t>;
 
-BPolygon ToBoost(const std::vector<TFloatPoint>& poly) {
+BPolygon ToBoost(const std::vector<TPointD>& poly) {
     BPolygon b;
-    for (const TFloatPoint& p : poly) bg::append(b.outer(), BPoint(p.X, p.Y));
+    for (const TPointD& p : poly) bg::append(b.outer(), BPoint(p.X, p.Y));
     return b;
 }
 
 // A concave "U" with a notch from the top.
-const std::vector<TFloatPoint> kU = {{0, 0}, {100, 0}, {100, 100}, {70, 100},
-                                     {70, 30}, {30, 30}, {30, 100}, {0, 100}};
+const std::vector<TPointD> kU = {{0, 0}, {100, 0}, {100, 100}, {70, 100},
+                                 {70, 30}, {30, 30}, {30, 100}, {0, 100}};
 
 }  // namespace
 
 TEST(CanvasModelSelect, PointInPolygonAgreesWithBoost) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> coord(-20, 120);
-    const std::vector<std::vector<TFloatPoint>> polygons = {
+    const std::vector<std::vector<TPointD>> polygons = {
         kU,
         {{0, 0}, {100, 0}, {50, 80}},
         {{10, 10}, {90, 10}, {10, 90}, {90, 90}},  // self-crossing bow tie
@@ -119,7 +119,7 @@ TEST(CanvasModelSelect, SelectByLayer) {
 TEST(CanvasModelSelect, SelectInPolygonUsesEachClassesTestPoints) {
     TCanvasModel m;
     // Polygon: the square 0..100.
-    const std::vector<TFloatPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<TPointD> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const int bigRect = m.AddRectangle(-50, -50, 150, 150, 0);  // centre inside only
     const int cornerRect = m.AddRectangle(90, 90, 200, 200, 0);  // one corner inside
     const int outRect = m.AddRectangle(200, 200, 300, 300, 0);
@@ -179,11 +179,29 @@ TEST(CanvasModelSelect, SelectInPolygonAgreesWithBoostOnAScatter) {
     EXPECT_GT(expected.size(), 30u);
 }
 
+// At northings near 4,500,000 a float is 0.5 m coarse: the polygon stays
+// where it was drawn, to the millimetre.
+TEST(CanvasModelSelect, PolygonsAtGridCoordinatesSelectWhereDrawn) {
+    TCanvasModel m;
+    const double x = 512345.5, y = 4512345.0;
+    const int inside = m.AddPoint(x, y + 0.2, 0);
+    const int outside = m.AddPoint(x, y + 0.4, 0);
+    const int nearEdge = m.AddPoint(x + 0.301, y + 0.2, 0);
+    const std::vector<TPointD> band = {
+        {x - 1, y + 0.1}, {x + 0.3, y + 0.1}, {x + 0.3, y + 0.3}, {x - 1, y + 0.3}};
+    m.SelectInPolygon(band);
+    EXPECT_EQ(m.GetSelectedIds(), (Ids{inside}));
+    m.SelectInPolygonOnLayers(band, {0});
+    EXPECT_EQ(m.GetSelectedIds(), (Ids{inside}));
+    EXPECT_EQ(m.GetShapeSelected(outside), 0);
+    EXPECT_EQ(m.GetShapeSelected(nearEdge), 0);
+}
+
 TEST(CanvasModelSelect, SelectInPolygonOnLayers) {
     TCanvasModel m;
     const int a = m.AddLayer(QStringLiteral("a"));
     const int b = m.AddLayer(QStringLiteral("b"));
-    const std::vector<TFloatPoint> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<TPointD> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const int cornerRect = m.AddRectangle(90, 90, 200, 200, a);  // centre outside
     const int centreRect = m.AddRectangle(-50, -50, 150, 150, a);
     const int line = m.AddLine(-10, -10, 10, 10, a);

@@ -303,3 +303,249 @@ TEST(DxfFixtures, GdalWriterAgreesWithOgrinfo) {
                        std::to_string(int(point.Y)) + ")"),
               std::string::npos);
 }
+
+namespace {
+
+double SegmentDistance(double x, double y, double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1, length = dx * dx + dy * dy;
+    const double t =
+        length > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / length, 0.0, 1.0) : 0;
+    return std::hypot(x - x1 - t * dx, y - y1 - t * dy);
+}
+
+// How far (x, y) lies from the polyline through `points` (closed: with the
+// segment back to the first).
+double PolylineDistance(double x, double y, const std::vector<TPointD>& points, bool closed) {
+    double best = points.empty() ? 1e300 : std::hypot(x - points[0].X, y - points[0].Y);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        best = std::min(best, SegmentDistance(x, y, points[i].X, points[i].Y, points[i + 1].X,
+                                              points[i + 1].Y));
+    if (closed && points.size() > 2)
+        best = std::min(best, SegmentDistance(x, y, points.back().X, points.back().Y, points[0].X,
+                                              points[0].Y));
+    return best;
+}
+
+std::vector<TPointD> Vertices(const TPlovanPolyline& p) {
+    std::vector<TPointD> out;
+    for (int k = 0; k < p.Count(); ++k) out.push_back({p.GetX(k), p.GetY(k)});
+    return out;
+}
+
+// One shape against one line of a ".exploded" file (make_fixtures.py says
+// what they hold); empty when they agree, else why not.
+std::string Disagreement(const TPlovanShape& shape, const std::string& line) {
+    std::istringstream in(line);
+    std::string kind;
+    in >> kind;
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-3; };
+    std::ostringstream why;
+    if (kind == "line") {
+        double x1, y1, x2, y2;
+        in >> x1 >> y1 >> x2 >> y2;
+        const auto* l = dynamic_cast<const TPlovanLine*>(&shape);
+        if (!l) return "not a line";
+        if (!near(l->X1, x1) || !near(l->Y1, y1) || !near(l->X2, x2) || !near(l->Y2, y2))
+            why << "line at " << l->X1 << " " << l->Y1 << " " << l->X2 << " " << l->Y2;
+    } else if (kind == "circle") {
+        double x, y, r;
+        in >> x >> y >> r;
+        const auto* c = dynamic_cast<const TPlovanCircle*>(&shape);
+        if (!c) return "not a circle";
+        if (!near(c->X, x) || !near(c->Y, y) || !near(c->Radius, r))
+            why << "circle at " << c->X << " " << c->Y << " r " << c->Radius;
+    } else if (kind == "curve") {
+        double tolerance;
+        int closed, n;
+        in >> tolerance >> closed >> n;
+        std::vector<TPointD> curve(static_cast<size_t>(n));
+        for (TPointD& p : curve) in >> p.X >> p.Y;
+        const auto* poly = dynamic_cast<const TPlovanPolyline*>(&shape);
+        if (!poly) return "not a polyline";
+        const std::vector<TPointD> ours = Vertices(*poly);
+        // Every vertex on ezdxf's curve, and the curve nowhere farther from
+        // the drawing than its chords allow.
+        for (const TPointD& v : ours)
+            if (PolylineDistance(v.X, v.Y, curve, closed) > 1e-3)
+                why << "vertex " << v.X << " " << v.Y << " off the curve; ";
+        for (const TPointD& p : curve)
+            if (PolylineDistance(p.X, p.Y, ours, poly->Closed) > tolerance) {
+                why << "curve point " << p.X << " " << p.Y << " is "
+                    << PolylineDistance(p.X, p.Y, ours, poly->Closed) << " off the drawing";
+                break;
+            }
+    } else if (kind == "text") {
+        double x, y, angle, height;
+        int h, v;
+        in >> x >> y >> angle >> height >> h >> v;
+        std::string text;
+        std::getline(in, text);
+        text = text.substr(text.find('|') + 1);
+        const auto* t = dynamic_cast<const TPlovanText*>(&shape);
+        if (!t) return "not a text";
+        const double turn = std::remainder(t->Angle - angle, 360);
+        if (!near(t->X, x) || !near(t->Y, y) || std::fabs(turn) > 1e-6 ||
+            std::fabs(t->Height - height) > 1e-6 || t->HAlign != h || t->VAlign != v ||
+            t->Text.toStdString() != text)
+            why << "text '" << t->Text.toStdString() << "' at " << t->X << " " << t->Y << " angle "
+                << t->Angle << " height " << t->Height << " align " << t->HAlign << " "
+                << t->VAlign;
+    } else if (kind == "point") {
+        double x, y;
+        in >> x >> y;
+        const auto* p = dynamic_cast<const TPlovanPoint*>(&shape);
+        if (!p) return "not a point";
+        if (!near(p->X, x) || !near(p->Y, y)) why << "point at " << p->X << " " << p->Y;
+    } else {
+        return "unknown line " + kind;
+    }
+    return why.str();
+}
+
+}  // namespace
+
+// Each fixture's shapes where ezdxf draws its entities, one for one in file
+// order, and what ezdxf draws that this reader does not counted by kind:
+// extrusions mirrored and tilted, texts by their alignment and attachment
+// points, an MTEXT with columns; blocks of every kind of entity, nested,
+// turned, stretched, mirrored and as a MINSERT grid; splines by fit points
+// and by control points; the kinds not drawn.
+TEST(DxfFixtures, DrawnWhereEzdxfDrawsThem) {
+    for (const char* name : {"placements", "blocks", "splines", "kinds"}) {
+        SCOPED_TRACE(name);
+        Dialogs d;
+        TCanvasModel m;
+        const DxfImportResult r = LoadFixture(m, std::string(name) + ".dxf");
+        ASSERT_TRUE(r.imported);
+        std::ifstream in(kFixtures + name + ".exploded");
+        ASSERT_TRUE(in);
+        const auto shapes = ImportedShapes(m);
+        size_t i = 0;
+        DxfImportResult expected;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("notread ", 0) == 0) {
+                const std::string kind = line.substr(8);
+                auto it = std::find_if(expected.notRead.begin(), expected.notRead.end(),
+                                       [&](const auto& k) { return k.first == kind; });
+                if (it == expected.notRead.end())
+                    expected.notRead.emplace_back(kind, 1);
+                else
+                    ++it->second;
+                continue;
+            }
+            ASSERT_LT(i, shapes.size());
+            EXPECT_EQ(Disagreement(*shapes[i], line), "")
+                << "shape " << i << ": " << line.substr(0, 80);
+            ++i;
+        }
+        EXPECT_EQ(i, shapes.size());
+        EXPECT_EQ(DxfNotReadSummary(r), DxfNotReadSummary(expected));
+        EXPECT_TRUE(d.scripted->messages.isEmpty());
+    }
+}
+
+namespace {
+
+// The (x, y) of every vertex of the first geometry of each ogrinfo feature
+// that `marker` (a geometry's opening text) starts.
+std::vector<std::vector<TPointD>> OgrGeometries(const std::string& ogr, const std::string& marker) {
+    std::vector<std::vector<TPointD>> out;
+    for (size_t at = ogr.find(marker); at != std::string::npos; at = ogr.find(marker, at + 1)) {
+        const size_t open = at + marker.size(), close = ogr.find(')', open);
+        std::istringstream in(ogr.substr(open, close - open));
+        std::vector<TPointD> points;
+        for (std::string tuple; std::getline(in, tuple, ',');) {
+            std::istringstream xy(tuple);
+            TPointD p;
+            if (xy >> p.X >> p.Y) points.push_back(p);
+        }
+        out.push_back(points);
+    }
+    return out;
+}
+
+}  // namespace
+
+// GDAL's reader agrees: the mirrored ellipse lies on the drawn one, the
+// lines and texts of the block references stand where they are drawn, and
+// a spline-fit POLYLINE is drawn by its curve's vertices, not its frame.
+TEST(DxfFixtures, GdalAgreesOnMirroredEllipsesBlocksAndSplineFits) {
+    const auto ogr = [](const char* name) {
+        return phxtest::RunTool("ogrinfo -al -q " + kFixtures + name + " 2>/dev/null");
+    };
+    if (ogr("placements.dxf").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) missing";
+    Dialogs d;
+    {
+        TCanvasModel m;
+        ASSERT_TRUE(LoadFixture(m, "placements.dxf").imported);
+        const auto* ellipse = dynamic_cast<const TPlovanPolyline*>(ImportedShapes(m)[0]);
+        ASSERT_NE(ellipse, nullptr);
+        const auto gdal = OgrGeometries(ogr("placements.dxf"), "LINESTRING Z (");
+        ASSERT_FALSE(gdal.empty());
+        // The 36 chords of a major axis of 10.44 m stand up to 4.2 cm off.
+        for (const TPointD& p : gdal[0])
+            EXPECT_LT(PolylineDistance(p.X, p.Y, Vertices(*ellipse), true), 0.043)
+                << p.X << " " << p.Y;
+    }
+    {
+        TCanvasModel m;
+        ASSERT_TRUE(LoadFixture(m, "blocks.dxf").imported);
+        const std::string text = ogr("blocks.dxf");
+        const auto lines = OgrGeometries(text, "GEOMETRYCOLLECTION Z (LINESTRING Z (");
+        ASSERT_EQ(lines.size(), 11u);  // one per reference, nested one and cell
+        for (const auto& line : lines) {
+            ASSERT_EQ(line.size(), 2u);
+            bool found = false;
+            for (const TPlovanShape* s : ImportedShapes(m))
+                if (const auto* l = dynamic_cast<const TPlovanLine*>(s))
+                    found = found || (std::hypot(l->X1 - line[0].X, l->Y1 - line[0].Y) < 1e-3 &&
+                                      std::hypot(l->X2 - line[1].X, l->Y2 - line[1].Y) < 1e-3);
+            EXPECT_TRUE(found) << line[0].X << " " << line[0].Y;
+        }
+        // Texts by their anchors, and points.
+        int anchors = 0;
+        for (const auto& at : OgrGeometries(text, "POINT Z (")) {
+            bool found = false;
+            for (const TPlovanShape* s : ImportedShapes(m)) {
+                if (const auto* t = dynamic_cast<const TPlovanText*>(s))
+                    found = found || std::hypot(t->X - at[0].X, t->Y - at[0].Y) < 1e-3;
+                if (const auto* p = dynamic_cast<const TPlovanPoint*>(s))
+                    found = found || std::hypot(p->X - at[0].X, p->Y - at[0].Y) < 1e-3;
+            }
+            EXPECT_TRUE(found) << at[0].X << " " << at[0].Y;
+            ++anchors;
+        }
+        EXPECT_EQ(anchors, 30);  // a text, an MTEXT and a point in each of 10 MARKs
+    }
+    {
+        TCanvasModel m;
+        ASSERT_TRUE(LoadFixture(m, "spline_polyline.dxf").imported);
+        const auto* curve = dynamic_cast<const TPlovanPolyline*>(ImportedShapes(m)[0]);
+        ASSERT_NE(curve, nullptr);
+        const auto gdal = OgrGeometries(ogr("spline_polyline.dxf"), "LINESTRING Z (");
+        ASSERT_EQ(gdal.size(), 1u);
+        ASSERT_EQ(curve->Count(), int(gdal[0].size()));
+        for (int k = 0; k < curve->Count(); ++k) {
+            EXPECT_NEAR(curve->GetX(k), gdal[0][k].X, 1e-6);
+            EXPECT_NEAR(curve->GetY(k), gdal[0][k].Y, 1e-6);
+        }
+    }
+    EXPECT_TRUE(d.scripted->messages.isEmpty());
+}
+
+// GDAL writes every polygon as a HATCH: beside lines they are counted, and
+// a drawing of polygons alone is refused with what it held.
+TEST(DxfFixtures, GdalAreasAreCountedAndAloneRefusedByName) {
+    Dialogs d;
+    TCanvasModel m;
+    const DxfImportResult areas = LoadFixture(m, "gdal_areas.dxf");
+    ASSERT_TRUE(areas.imported);
+    EXPECT_EQ(areas.shapes, 1);
+    EXPECT_EQ(DxfNotReadSummary(areas), " (2 entities not read: 2 HATCH)");
+    EXPECT_TRUE(d.scripted->messages.isEmpty());
+    EXPECT_FALSE(LoadFixture(m, "gdal_polygons.dxf").read);
+    EXPECT_EQ(d.scripted->messages,
+              QStringList{"DXF load failed: the ENTITIES section holds nothing to draw (2 "
+                          "entities not read: 2 HATCH)"});
+    EXPECT_EQ(ImportedShapes(m).size(), 1u);
+}

@@ -125,8 +125,10 @@ TEST(DxfReader, Release2018FixtureGivesEveryEntity) {
     ASSERT_TRUE(r.imported);
     const auto shapes = ShapesOf(m, m.GetImportLayer());
     // MTEXT, TEXT; 3 ELLIPSE + LWPOLYLINE + SPLINE; INSERT's line; the
-    // mirrored CIRCLE. The HATCH, the ATTDEF and the paper-space line give nothing.
+    // mirrored CIRCLE. The HATCH and the paper-space line give nothing and
+    // are counted; the block's attribute definition is no drawing.
     EXPECT_EQ(CountByType(shapes), (std::map<int, int>{{11, 2}, {5, 3}, {6, 2}, {3, 1}, {19, 1}}));
+    EXPECT_EQ(DxfNotReadSummary(r), " (2 entities not read: 1 HATCH, 1 in paper space)");
 
     const auto& mtext = static_cast<const TPlovanText&>(*shapes[0]);
     EXPECT_EQ(mtext.Text, "Depth contour under 1/2 Depth " + QString(294, 'x'));
@@ -147,7 +149,14 @@ TEST(DxfReader, Release2018FixtureGivesEveryEntity) {
     const TPlovanPolyline* lw = Poly(shapes[4]);
     EXPECT_EQ(lw->Count(), 4);
     EXPECT_TRUE(lw->Closed);
-    EXPECT_EQ(Poly(shapes[5])->Count(), 4);  // the spline's control points
+    // The spline's curve (DxfFixtures checks it against ezdxf's), from the
+    // first control point to the last.
+    const TPlovanPolyline* spline = Poly(shapes[5]);
+    ASSERT_GT(spline->Count(), 4);
+    EXPECT_NEAR(spline->GetX(0), 0, 1e-9);
+    EXPECT_NEAR(spline->GetY(0), 200, 1e-9);
+    EXPECT_NEAR(spline->GetX(spline->Count() - 1), 30, 1e-9);
+    EXPECT_NEAR(spline->GetY(spline->Count() - 1), 210, 1e-9);
 
     const auto& insert = static_cast<const TPlovanLine&>(*shapes[6]);
     EXPECT_EQ(insert.X1, 500);
@@ -195,7 +204,8 @@ TEST(DxfReader, ReimportReplacesTheShapesAndAFailedOneKeepsThem) {
               (QStringList{"DXF load failed: ENTITIES section not found",
                            "DXF load failed: ENTITIES section not found",
                            "DXF load failed: the ENTITIES section holds nothing to draw",
-                           "DXF load failed: the ENTITIES section holds nothing to draw"}));
+                           "DXF load failed: the ENTITIES section holds nothing to draw (1 "
+                           "entities not read: 1 HATCH)"}));
     d.scripted->messages.clear();
 
     // A missing file: false, no message; one that is no regular file: one
@@ -244,7 +254,7 @@ TEST(DxfReader, UnknownRecordsArePassedOverPairByPair) {
     EXPECT_EQ(r.shapes, 2);  // the LINE and the INSERT's line
     EXPECT_EQ(CountByType(ShapesOf(m, m.GetImportLayer())), (std::map<int, int>{{3, 2}}));
     ASSERT_NE(m.FindBlock("B"), nullptr);
-    EXPECT_EQ(m.FindBlock("B")->Shapes.size(), 1u);
+    EXPECT_EQ(m.FindBlock("B")->Entities, 1u);
 
     // A block's lines are all a file may draw.
     TCanvasModel onlyInsert;
@@ -272,25 +282,38 @@ TEST(DxfReader, EdgeCasesOfSingleEntities) {
         const char* name;
         std::string entities;
         long long shapes;
+        const char* notRead;  // what a refusal names
     } cases[] = {
-        {"single-vertex LWPOLYLINE", "0\nLWPOLYLINE\n90\n1\n10\n1\n20\n1\n", 0},
-        {"empty TEXT", "0\nTEXT\n1\n\n", 0},
-        {"MTEXT of codes only", "0\nMTEXT\n1\n\\A1;\n", 0},
-        {"unknown block", "0\nINSERT\n2\nNONE\n", 0},
-        {"paper-space LINE", "0\nLINE\n67\n1\n11\n1\n", 0},
+        {"single-vertex LWPOLYLINE", "0\nLWPOLYLINE\n90\n1\n10\n1\n20\n1\n", 0, ""},
+        {"empty TEXT", "0\nTEXT\n1\n\n", 0, ""},
+        {"MTEXT of codes only", "0\nMTEXT\n1\n\\A1;\n", 0, ""},
+        {"unknown block", "0\nINSERT\n2\nNONE\n", 0,
+         " (1 entities not read: 1 INSERT of an undefined block)"},
+        {"paper-space LINE", "0\nLINE\n67\n1\n11\n1\n", 0,
+         " (1 entities not read: 1 in paper space)"},
         {"paper-space POLYLINE",
-         "0\nPOLYLINE\n67\n1\n66\n1\n0\nVERTEX\n10\n1\n0\nVERTEX\n10\n2\n0\nSEQEND\n", 0},
-        {"tilted CIRCLE", "0\nCIRCLE\n40\n1\n210\n0.6\n220\n0\n230\n0.8\n", 0},
-        {"nearly upright CIRCLE", "0\nCIRCLE\n40\n1\n210\n0\n220\n0\n230\n0.99999999999\n", 1},
-        {"SPLINE with one point", "0\nSPLINE\n10\n1\n20\n1\n", 0},
-        {"SPLINE with uneven counts", "0\nSPLINE\n10\n1\n20\n1\n10\n2\n", 0},
+         "0\nPOLYLINE\n67\n1\n66\n1\n0\nVERTEX\n10\n1\n0\nVERTEX\n10\n2\n0\nSEQEND\n", 0,
+         " (1 entities not read: 1 in paper space)"},
+        {"tilted CIRCLE", "0\nCIRCLE\n40\n1\n210\n0.6\n220\n0\n230\n0.8\n", 1, ""},
+        {"nearly upright CIRCLE", "0\nCIRCLE\n40\n1\n210\n0\n220\n0\n230\n0.99999999999\n", 1, ""},
+        {"SPLINE with one point", "0\nSPLINE\n10\n1\n20\n1\n", 0, ""},
+        {"SPLINE with uneven counts", "0\nSPLINE\n10\n1\n20\n1\n10\n2\n", 0,
+         " (1 entities not read: 1 SPLINE)"},
+        {"SPLINE of one fit point twice", "0\nSPLINE\n11\n1\n21\n1\n11\n1\n21\n1\n", 0,
+         " (1 entities not read: 1 SPLINE)"},
         {"POLYLINE and its vertices",
          "0\nPOLYLINE\n66\n1\n70\n1\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n2\n20\n1\n0\nVERTEX\n1"
          "0\n2\n20\n2\n0\nSEQEND\n0\nPOINT\n10\n1\n",
-         2},
-        {"only unsupported types", "0\n3DFACE\n10\n1\n0\nVIEWPORT\n", 0},
+         2, ""},
+        {"only unsupported types", "0\n3DFACE\n10\n1\n0\nVIEWPORT\n0\nHATCH\n0\n3DFACE\n", 0,
+         " (3 entities not read: 2 3DFACE, 1 HATCH)"},
+        {"polygon mesh",
+         "0\nPOLYLINE\n66\n1\n70\n16\n71\n2\n72\n2\n0\nVERTEX\n10\n1\n0\nVERTEX\n10\n2\n0\nVERTEX\n"
+         "20\n1\n0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n",
+         0, " (1 entities not read: 1 polygon mesh)"},
     };
-    // A file that gives no shape is refused whole and changes nothing.
+    // A file that gives no shape is refused whole, says what it held, and
+    // changes nothing.
     for (const auto& c : cases) {
         Dialogs d;
         TCanvasModel m;
@@ -301,7 +324,9 @@ TEST(DxfReader, EdgeCasesOfSingleEntities) {
         EXPECT_EQ(r.imported, c.shapes > 0) << c.name;
         if (c.shapes > 0) continue;
         EXPECT_EQ(d.scripted->messages,
-                  QStringList{"DXF load failed: the ENTITIES section holds nothing to draw"})
+                  QStringList{QString("DXF load failed: the ENTITIES section holds nothing to "
+                                      "draw") +
+                              c.notRead})
             << c.name;
         EXPECT_EQ(m.FLayers.size(), layers) << c.name;
     }
@@ -448,7 +473,8 @@ TEST(DxfReader, TextAngleAndCodes) {
         {"MTEXT rotation", "0\nMTEXT\n1\nA\n50\n30\n", "A", 30},
         {"MTEXT direction", "0\nMTEXT\n1\nA\n11\n0\n21\n2\n", "A", 90},
         {"MTEXT direction, x only", "0\nMTEXT\n1\nA\n11\n-1\n", "A", 180},
-        {"MTEXT rotation before direction", "0\nMTEXT\n1\nA\n50\n10\n11\n0\n21\n1\n", "A", 10},
+        // The direction outranks a rotation, as ezdxf and GDAL read it.
+        {"MTEXT rotation and direction", "0\nMTEXT\n1\nA\n50\n10\n11\n0\n21\n1\n", "A", 90},
         {"MTEXT neither", "0\nMTEXT\n1\nA\n", "A", 0},
         // A TEXT's 11/21 is its alignment point, no direction.
         {"TEXT alignment point", "0\nTEXT\n1\nA\n11\n0\n21\n5\n", "A", 0},
@@ -495,4 +521,56 @@ TEST(DxfReader, BulgedPointsEdges) {
     ASSERT_EQ(Poly(shapes[0])->Count(), 13);
     EXPECT_NEAR(Poly(shapes[0])->GetX(6), -1, 1e-5);
     EXPECT_NEAR(Poly(shapes[0])->GetY(6), -1, 1e-5);
+}
+
+// Blocks inside blocks: a block that holds itself is drawn once and the
+// reference inside it counted; references that would multiply past the
+// block limit stop there and are counted; a MINSERT whose spacing is 0 has
+// one cell that way.
+TEST(DxfReader, BlockReferencesThatCannotEnd) {
+    Dialogs d;
+    const auto block = [](const std::string& name, const std::string& entities) {
+        return "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
+    };
+    const auto blocks = [](const std::string& all) {
+        return "0\nSECTION\n2\nBLOCKS\n" + all + "0\nENDSEC\n";
+    };
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
+    {
+        TCanvasModel m;
+        const auto r = Load(m, Dxf("0\nINSERT\n2\nSELF\n10\n5\n20\n5\n",
+                                   blocks(block("SELF", line + "0\nINSERT\n2\nSELF\n"))));
+        EXPECT_EQ(r.shapes, 1);
+        EXPECT_EQ(DxfNotReadSummary(r),
+                  " (1 entities not read: 1 INSERT of a block inside itself)");
+    }
+    {
+        // Ten references to the next block in each of eight: 10^8 faces,
+        // none drawn. The references stop at the limit, and the refusal
+        // names both.
+        std::string all = block("B8", "0\n3DFACE\n");
+        for (int level = 7; level >= 0; --level) {
+            std::string inserts;
+            for (int k = 0; k < 10; ++k)
+                inserts += "0\nINSERT\n2\nB" + std::to_string(level + 1) + "\n10\n" +
+                           std::to_string(k) + "\n";
+            all += block("B" + std::to_string(level), inserts);
+        }
+        TCanvasModel m;
+        EXPECT_FALSE(Load(m, Dxf("0\nINSERT\n2\nB0\n", blocks(all))).read);
+        ASSERT_EQ(d.scripted->messages.size(), 1);
+        const QString message = d.scripted->messages[0];
+        EXPECT_TRUE(
+            message.startsWith("DXF load failed: the ENTITIES section holds nothing to draw ("));
+        EXPECT_TRUE(message.contains(" 3DFACE, ")) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(" INSERT past the block limit)")) << message.toStdString();
+    }
+    {
+        TCanvasModel m;
+        const auto r = Load(
+            m, Dxf("0\nINSERT\n2\nL\n70\n3\n71\n2\n44\n0\n45\n10\n", blocks(block("L", line))));
+        const auto shapes = ShapesOf(m, m.GetImportLayer());
+        ASSERT_EQ(shapes.size(), 2u);  // 3 columns in one place, 2 rows
+        EXPECT_EQ(static_cast<const TPlovanLine&>(*shapes[1]).Y1, 10);
+    }
 }

@@ -91,6 +91,7 @@ TEST(DxfTokens, MTextFormattingIsStripped) {
         {"\\A1;Depth\\Pcontour", "Depth contour"},
         {"{\\fArial|b1;Bold} plain", "Bold plain"},
         {"a\\~b", "a b"},
+        {"first column\\Nsecond", "first column second"},
         {"\\Lunder\\l \\Oover\\o \\Kstrike\\k", "under over strike"},
         {"\\C1;red \\c255;true \\H2.5x;big \\Q15;slant \\T1.1;wide \\W0.8;narrow",
          "red true big slant wide narrow"},

@@ -547,6 +547,15 @@ TEST(PlovanShapeFields, CallerValuesDefaultUntilSet) {
     EXPECT_EQ(t.FFillColor, clWhite);
     EXPECT_EQ(t.FVisible, 1);
     EXPECT_EQ(t.FWidth, 1);
+    // The label stays the text when other values are set, and takes any
+    // value set, also none.
+    t.SetFName(QStringLiteral("n"));
+    EXPECT_EQ(t.FLabel(), QStringLiteral("depth 5"));
+    TPlovanText blank(0, 0, QStringLiteral("depth 6"), 0, 0);
+    blank.SetFLabel(QString());
+    EXPECT_EQ(blank.FLabel(), QString());
+    blank.SetFLabel(QStringLiteral("x"));
+    EXPECT_EQ(blank.FLabel(), QStringLiteral("x"));
 }
 
 // ---- Point memory ----

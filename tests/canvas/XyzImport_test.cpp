@@ -41,7 +41,7 @@ TEST(XyzImport, LinesAndNumbers) {
         "# header\n; comment\n\nx y z\n1,2,3\n4 5 6\r\n7\t8  9 extra\r10,11,12\n"
         "1e3 2E-1 -.5\nnan 1 2\ninf 1 2\n1e999 1 2\n0x10 1 2\n1 2\n"
         "500003,5 4500003,5 15,3\n500003 4500003 15,3\n 13 14 15\n";
-    const auto points = ReadXyzPoints(text);
+    const auto points = ReadXyzText(text).points;
     // Oracle: Python's float of the same fields.
     const std::string python = phxtest::RunTool(
         "/usr/bin/python3 -c \"print(float('1e3'), float('2E-1'), float('-.5'))\"");

@@ -98,23 +98,27 @@ TEST(KmlImport, EveryVertexWhereCs2csPutsIt) {
         {"gdal.kml", ""},
         {"libkml.kml", ""},
         {"libkml.kmz", ""},
+        {"islands.kml", ""},
+        {"gpsbabel.kml", " (1 placemarks not read: gx:Track)"},
     };
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.file);
         // The vertices the import should draw, in its order: the points,
         // then the lines (a ring without its repeated first vertex), then
-        // the names.
+        // the names, one to a placemark.
         TPlacemarkReader reader;
         ASSERT_TRUE(reader.LoadFromFile(Fixture(f.file)));
         std::vector<std::pair<double, double>> points, lines, labels;
-        for (const TPlacemark& p : reader.FPlacemarks)
+        for (const TPlacemark& p : reader.FPlacemarks) {
             for (const TPlacemarkGeometry& g : p.Geometries) {
                 const size_t n = g.Coords.size() - (g.Type == kPlacemarkPolygon ? 1 : 0);
                 for (size_t i = 0; i < n; ++i)
                     (g.Type == kPlacemarkPoint ? points : lines)
                         .emplace_back(g.Coords[i].Longitude, g.Coords[i].Latitude);
-                labels.emplace_back(g.Coords[0].Longitude, g.Coords[0].Latitude);
             }
+            const TPlacemarkCoord& first = p.Geometries[0].Coords[0];
+            labels.emplace_back(first.Longitude, first.Latitude);
+        }
         for (const auto& s : systems) {
             KmlImportShapes shapes;
             std::string error;
@@ -136,11 +140,28 @@ TEST(KmlImport, EveryVertexWhereCs2csPutsIt) {
                 EXPECT_NEAR(drawn[i].X, oracle[i].X, 0.001) << s.what << " " << i;
                 EXPECT_NEAR(drawn[i].Y, oracle[i].Y, 0.001) << s.what << " " << i;
             }
+            if (std::string(f.file) == "islands.kml") {
+                // "twoislands": an island with two holes and one without;
+                // "reef": every ring closed, one name each.
+                ASSERT_EQ(shapes.lines.size(), 5u) << s.what;
+                for (const auto& line : shapes.lines) EXPECT_TRUE(line.closed);
+                EXPECT_EQ(shapes.labels.size(), 2u);
+                continue;
+            }
+            if (std::string(f.file) == "gpsbabel.kml") {
+                ASSERT_EQ(shapes.lines.size(), 2u) << s.what;  // the track's segments
+                EXPECT_EQ(shapes.labels.size(), 2u);           // "Buoy", "Path"
+                continue;
+            }
             if (std::string(f.file) != "google-earth.kml") {
-                // GDAL's polygon "Havuz": its outer ring, closed.
-                ASSERT_EQ(shapes.lines.size(), 4u) << s.what;
+                // GDAL's polygon "Havuz": its outer ring and its island,
+                // each closed.
+                ASSERT_EQ(shapes.lines.size(), 5u) << s.what;
                 EXPECT_TRUE(shapes.lines[1].closed);
                 EXPECT_EQ(shapes.lines[1].vertices.size(), 4u);
+                EXPECT_TRUE(shapes.lines[2].closed);
+                EXPECT_EQ(shapes.lines[2].vertices.size(), 3u);
+                EXPECT_EQ(shapes.labels.size(), 5u);
                 continue;
             }
             ASSERT_EQ(shapes.lines.size(), 4u);
@@ -148,7 +169,7 @@ TEST(KmlImport, EveryVertexWhereCs2csPutsIt) {
             EXPECT_TRUE(shapes.lines[1].closed);   // Havuz
             EXPECT_TRUE(shapes.lines[2].closed);   // Halka, the bare ring
             EXPECT_EQ(shapes.lines[1].vertices.size(), 3u);
-            EXPECT_EQ(shapes.labels.size(), 8u);
+            EXPECT_EQ(shapes.labels.size(), 7u);
             EXPECT_EQ(shapes.labels[0].text, "Şamandıra 1");
         }
     }

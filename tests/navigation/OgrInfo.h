@@ -1,7 +1,7 @@
 // GDAL's reading of a vector file as the oracle of the KML tests: the
 // features `ogrinfo -al` prints, each with its Name field and its geometry
 // split into parts (a multi-geometry or collection into its members, a
-// polygon into its outer ring).
+// polygon into its rings, the outer one first).
 #pragma once
 
 #include <cctype>
@@ -82,12 +82,11 @@ class WktParts {
         return Eat(')');
     }
     bool Polygon(std::vector<OgrPart>& parts) {
-        OgrPart ring{"POLYGON", {}};
-        std::vector<std::pair<double, double>> inner;
-        if (!Eat('(') || !List(ring.points)) return false;
-        while (Eat(','))
-            if (!List(inner)) return false;
-        parts.push_back(std::move(ring));
+        if (!Eat('(')) return false;
+        do {
+            parts.push_back({"POLYGON", {}});
+            if (!List(parts.back().points)) return false;
+        } while (Eat(','));
         return Eat(')');
     }
     bool Body(const std::string& keyword, std::vector<OgrPart>& parts) {

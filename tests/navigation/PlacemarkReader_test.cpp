@@ -52,26 +52,33 @@ TEST(PlacemarkReader, CoordinateTuples) {
     const struct {
         const char* text;
         std::vector<std::array<double, 3>> coords;  // lon, lat, alt
+        const char* notRead = "";
     } cases[] = {
-        {"27.1,40.2 0,0 27.3,40.4,12.5", {{27.1, 40.2, 0}, {27.3, 40.4, 12.5}}},
+        {"27.1,40.2 0,0 27.3,40.4,12.5",
+         {{27.1, 40.2, 0}, {27.3, 40.4, 12.5}},
+         " (1 coordinates not read: 1 at 0,0)"},
         {"\r\n\t 27.1,40.2\r\n27.2,40.3\r27.3,40.4\n",
          {{27.1, 40.2, 0}, {27.2, 40.3, 0}, {27.3, 40.4, 0}}},
         // Blanks beside commas stay inside the tuple.
         {"27.1, 40.2, 3", {{27.1, 40.2, 3}}},
         {"27.1 ,40.2 , 3 27.2,\r\n\t40.3", {{27.1, 40.2, 3}, {27.2, 40.3, 0}}},
         {"27.1 , 40.2,1 , 2", {{27.1, 40.2, 0}}},
-        {", 27.1,40.2 27.2,", {}},
+        {", 27.1,40.2 27.2,", {}, " (2 coordinates not read: 2 not numbers)"},
         {"27.1,40.2,1,2", {{27.1, 40.2, 0}}},
         {"27.1,40.2,x", {{27.1, 40.2, 0}}},
-        {"27.1 40.2", {}},
-        {"x,40.2 27.1,nan 27.1,inf 1e999,1 0x1A,2", {}},
+        {"27.1 40.2", {}, " (2 coordinates not read: 2 short)"},
+        {"x,40.2 27.1,nan 27.1,inf 1e999,1 0x1A,2", {}, " (5 coordinates not read: 5 not numbers)"},
         {"0,40 27,0", {{0, 40, 0}, {27, 0, 0}}},
+        {"27.1,40.2 27.15 0,0 x,1 0,0",
+         {{27.1, 40.2, 0}},
+         " (4 coordinates not read: 1 short, 1 not numbers, 2 at 0,0)"},
         {"", {}},
     };
     for (const auto& c : cases) {
         TPlacemarkReader reader;
         std::vector<TPlacemarkCoord> out;
         reader.ParseCoordinates(c.text, out);
+        EXPECT_EQ(reader.NotReadSummary(), c.notRead) << c.text;
         ASSERT_EQ(out.size(), c.coords.size()) << c.text;
         for (size_t i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out[i].Longitude, c.coords[i][0]) << c.text;
@@ -107,31 +114,36 @@ TEST(PlacemarkReader, PlacemarksGeometriesAndTexts) {
     EXPECT_EQ(reader.FPlacemarks[0].Name, "A & B <c>");
     EXPECT_EQ(reader.FPlacemarks[0].Description, "<b>x</b> &amp;");
     EXPECT_EQ(reader.FPlacemarks[1].Name, "ŞşŞ");
-    // The point before the polygon, whatever the file's order; the inner ring is left out.
-    ASSERT_EQ(reader.FPlacemarks[1].Geometries.size(), 2u);
+    // The point before the polygon, whatever the file's order; the inner
+    // ring a polygon of its own after the outer one.
+    ASSERT_EQ(reader.FPlacemarks[1].Geometries.size(), 3u);
     EXPECT_EQ(reader.FPlacemarks[1].Geometries[0].Type, 0);
     EXPECT_EQ(reader.FPlacemarks[1].Geometries[1].Type, 2);
     EXPECT_EQ(reader.FPlacemarks[1].Geometries[1].Coords.size(), 4u);
+    EXPECT_EQ(reader.FPlacemarks[1].Geometries[2].Type, 2);
+    EXPECT_EQ(reader.FPlacemarks[1].Geometries[2].Coords.size(), 2u);
     EXPECT_EQ(reader.FPlacemarks[3].Geometries[0].Coords.size(), 1u);
 
-    EXPECT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls.size(), 10u);
     EXPECT_EQ(calls[0], (std::pair<double, double>{40.2, 27.1}));
     const auto points = reader.GetPoints();
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(points[0].X, 27100);
-    EXPECT_EQ(reader.GetLines().size(), 1u);  // the single-vertex line string is not a line
-    EXPECT_EQ(reader.GetProjectedLines().size(), 1u);
+    EXPECT_EQ(reader.GetLines().size(), 2u);  // the single-vertex line string is not a line
+    EXPECT_EQ(reader.GetProjectedLines().size(), 2u);
     EXPECT_EQ(reader.GetProjectedPoints().size(), 3u);
     calls.clear();
     reader.ProjectAll();
-    EXPECT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls.size(), 10u);
 
     // Nothing usable: refused, and the reason says what was there.
     EXPECT_FALSE(reader.ParseKml(
         Kml("<Placemark><name>a</name></Placemark><Placemark><Point><coordinates>0,0"
             "</coordinates></Point></Placemark>")));
-    EXPECT_EQ(reader.FLastError, std::string(kNoPlacemarkError) +
-                                     " (2 placemarks not read: no geometry, no coordinates)");
+    EXPECT_EQ(reader.FLastError,
+              std::string(kNoPlacemarkError) +
+                  " (2 placemarks not read: no geometry, no coordinates) (1 coordinates not read: "
+                  "1 at 0,0)");
     EXPECT_TRUE(reader.FPlacemarks.empty());
     EXPECT_FALSE(reader.ParseKml("not a KML file"));
     EXPECT_EQ(reader.FLastError, kNoPlacemarkError);
@@ -188,7 +200,8 @@ TEST(PlacemarkReader, KmzArchives) {
         {"no kml at all", Zip(path, {{"image.png", "png"}}), "No KML file found in KMZ archive"},
         {"truncated", good.substr(0, good.size() / 2), "No KML file found in KMZ archive"},
         {"not a zip", kml, "No KML file found in KMZ archive"},
-        {"encrypted", Zip(path, {{"doc.kml", kml, true}}), "Failed to read extracted KML file"},
+        {"encrypted", Zip(path, {{"doc.kml", kml, true}}),
+         "Failed to read extracted KML file (doc.kml is encrypted)"},
         {"empty entry", Zip(path, {{"doc.kml", ""}}), "Failed to read extracted KML file"},
     };
     for (const auto& c : cases) {
@@ -295,12 +308,20 @@ TEST(PlacemarkReader, MarkupForms) {
          Kml("<Placemark><name>R</name><LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates>"
              "</LinearRing></Placemark>"),
          {"R: 2/4"}},
-        {"the outer ring, wherever the inner one stands",
+        {"the outer ring first, wherever the inner one stands",
          Kml("<Placemark><name>P</name><Polygon><innerBoundaryIs><LinearRing><coordinates>9,9 "
              "9,8 8,8 9,9 9,9</coordinates></LinearRing></innerBoundaryIs><outerBoundaryIs>"
              "<LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates></LinearRing>"
              "</outerBoundaryIs></Polygon></Placemark>"),
-         {"P: 2/4"}},
+         {"P: 2/4 2/5"}},
+        {"each inner ring, also two in one boundary",
+         Kml("<Placemark><name>H</name><Polygon><outerBoundaryIs><LinearRing><coordinates>1,0 "
+             "9,0 9,9 1,0</coordinates></LinearRing></outerBoundaryIs><innerBoundaryIs>"
+             "<LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates></LinearRing><LinearRing>"
+             "<coordinates>3,3 4,3 4,4 3,3</coordinates></LinearRing></innerBoundaryIs>"
+             "<innerBoundaryIs><LinearRing><coordinates>5,5 6,5 6,6 5,5</coordinates>"
+             "</LinearRing></innerBoundaryIs></Polygon></Placemark>"),
+         {"H: 2/4 2/4 2/4 2/4"}},
         {"only the placemark's own name",
          Kml("<Placemark><Style><name>style</name></Style><ExtendedData><Data name=\"n\">"
              "<value>v</value></Data></ExtendedData><Point><coordinates>1,2</coordinates>"
@@ -397,9 +418,12 @@ TEST(PlacemarkReader, PlacemarksNotReadAreCountedWithTheirReason) {
             "</coordinates></Point></MultiGeometry></Placemark>")));
     EXPECT_EQ(Outline(reader), (std::vector<std::string>{"ok: 0/1", "both: 0/1"}));
     EXPECT_EQ(reader.NotReadCount(), 6);
+    // The track beside the point is a part not read; "0,0" and "x,y" are
+    // coordinates not read.
     EXPECT_EQ(reader.NotReadSummary(),
               " (6 placemarks not read: gx:Track, gx:MultiTrack, Model, no geometry, "
-              "no coordinates)");
+              "no coordinates) (1 parts not read: gx:Track) (2 coordinates not read: 1 not "
+              "numbers, 1 at 0,0)");
 }
 
 TEST(PlacemarkReader, TruncatedTextsAreRefusedWithTheirReason) {
@@ -635,6 +659,10 @@ TEST(PlacemarkReader, FixturesAgreeWithGdal) {
         {"libkml.kml", 5, "", {}},
         {"libkml.kmz", 5, "", {}},
         {"google-earth.kml", 7, " (2 placemarks not read: gx:Track, gx:MultiTrack)", {"Öğüt"}},
+        // Polygons with islands (a ring each), and gpsbabel's track: its
+        // segments as one MultiGeometry, its gx:Track not read.
+        {"islands.kml", 2, "", {}},
+        {"gpsbabel.kml", 2, " (1 placemarks not read: gx:Track)", {}},
     };
     for (const auto& c : cases) {
         TPlacemarkReader reader;

@@ -371,6 +371,24 @@ TEST_F(TFNavDrawingTest, TrackSelectionAndDeletion) {
     EXPECT_TRUE(g_Survey.TrackDeleteLock);
 }
 
+// A polygon drawn at grid coordinates (northing 4,500,000, 1 mm a pixel)
+// selects the soundings it encloses and none beside its edge.
+TEST_F(TFNavDrawingTest, APolygonAtGridCoordinatesSelectsWhereItIsDrawn) {
+    c->SetView(500000, 4500001, 500001, 4500000);
+    const int inside = c->AddPoint(500000.5, 4500000.2, Layer("track_fix"));
+    const int outside = c->AddPoint(500000.5, 4500000.4, Layer("track_fix"));
+    nav->bSelectTracks->click();
+    // Northings 4500000.3 (pixel row 700) down to 4500000.1 (row 900).
+    Click(100, 700);
+    Click(900, 700);
+    Click(900, 900);
+    Click(100, 900);
+    RightClick(0, 0);
+    EXPECT_EQ(c->GetSelectedCount(), 1);
+    EXPECT_EQ(c->GetShapeSelected(inside), 1);
+    EXPECT_EQ(c->GetShapeSelected(outside), 0);
+}
+
 TEST_F(TFNavDrawingTest, ShapeSelectionSelectsEveryLayer) {
     c->AddPoint(100, 100, Layer("track_fix"));
     c->AddPoint(120, 120, g_Survey.UserShapeLayerId);

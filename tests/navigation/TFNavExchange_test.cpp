@@ -358,10 +358,12 @@ TEST_F(TFNavExchange, XyzImportMemory) {
     const int layer = Canvas().FindLayer("harbour");
     ASSERT_GE(layer, 0);
     EXPECT_EQ(Canvas().GetLayerShapeIds(layer).size(), 4u);
-    EXPECT_NE(Events().find("Imported XYZ: " + path + " (2 points) to layer: harbour"),
-              std::string::npos);
+    // The row at the origin (no position) is left out and said.
+    const std::string imported =
+        "Imported XYZ: " + path + " (2 points) to layer: harbour (1 points at 0,0 left out)";
+    EXPECT_NE(Events().find(imported), std::string::npos);
     EXPECT_EQ(nav->CurrentFile(), path);
-    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(TakeMessages(), QStringList{QString::fromStdString(imported)});
 
     // Unchanged: skipped, the layer keeps its points.
     Import(path);
@@ -400,7 +402,9 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
                       "500010 4500010\n");
     Import(path);
     const std::string imported =
-        "Imported XYZ: " + path + " (1 points) to layer: harbour (2 lines skipped)";
+        "Imported XYZ: " + path +
+        " (1 points) to layer: harbour (2 lines skipped: 1 give no three numbers separated by "
+        "blanks, tabs or commas; 1 are written with decimal commas)";
     EXPECT_EQ(TakeMessages(), QStringList{QString::fromStdString(imported)});
     EXPECT_NE(Events().find(imported), std::string::npos);
     const int layer = Canvas().FindLayer("harbour");
@@ -411,8 +415,10 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
         const char* message;
     } refused[] = {
         {"", ""},
-        {"Easting Northing Depth\n", ""},
-        {"500003,5 4500003,5 15,3\n500004,5 4500004,5 15,3\n", " (2 lines skipped)"},
+        {"Easting Northing Depth\n", " (1 lines, none starting with a number)"},
+        {"500003,5 4500003,5 15,3\n500004,5 4500004,5 15,3\n",
+         " (2 lines skipped: 2 are written with decimal commas)"},
+        {"0 0 1\n", " (1 points at 0,0 left out)"},
     };
     int touched = 0;
     for (const auto& c : refused) {
@@ -429,6 +435,60 @@ TEST_F(TFNavExchange, XyzLinesNotReadAreSaidAndAnEmptyFileChangesNothing) {
         EXPECT_EQ(Events(), before) << c.text;
         EXPECT_EQ(Canvas().FCurrentLayer, current) << c.text;
         EXPECT_EQ(nav->CurrentFile(), Path("other.vlm")) << c.text;
+    }
+}
+
+namespace {
+
+std::string XyzFixture(const std::string& name) {
+    return std::string(PHX_TEST_DATA_DIR) + "/xyz/" + name;
+}
+
+}  // namespace
+
+// Files as printf, Fortran and spreadsheets write them: every point of
+// right-aligned columns, of a padded line among plain ones and of a file
+// that starts with a byte-order mark; a spreadsheet's ";"-separated file is
+// refused with the reason.
+TEST_F(TFNavExchange, XyzFilesOfOtherWritersReadEveryPointOrSayWhyNot) {
+    const struct {
+        const char* file;
+        size_t points;
+        const char* refusal;
+    } cases[] = {
+        {"right_aligned.xyz", 3, ""},
+        {"mixed.xyz", 3, ""},
+        {"bom.csv", 3, ""},
+        {"semicolons.csv", 0,
+         " (3 lines skipped: 3 give no three numbers separated by blanks, tabs or commas)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Path(c.file);
+        fs::copy_file(XyzFixture(c.file), path);
+        Import(path);
+        const std::string layer = fs::path(c.file).stem().string();
+        if (c.points == 0) {
+            EXPECT_EQ(
+                TakeMessages(),
+                QStringList{QString::fromStdString("No points in XYZ file: " + path + c.refusal)});
+            EXPECT_LT(Canvas().FindLayer(QString::fromStdString(layer)), 0);
+            continue;
+        }
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        const std::vector<int32_t> ids =
+            Canvas().GetLayerShapeIds(Canvas().FindLayer(QString::fromStdString(layer)));
+        ASSERT_EQ(ids.size(), 2 * c.points);  // a point and its depth each
+        double x = 0, y = 0;
+        ASSERT_TRUE(Canvas().GetPointXY(ids[0], x, y));
+        EXPECT_EQ(x, 500000);
+        EXPECT_EQ(y, 4500000);
+        ASSERT_TRUE(Canvas().GetPointXY(ids[2], x, y));
+        EXPECT_EQ(x, 500010.25);
+        EXPECT_EQ(y, 4500010.5);
+        const std::string line = "Imported XYZ: " + path + " (3 points) to layer: " + layer;
+        const std::string events = Events();
+        EXPECT_EQ(events.substr(events.size() - line.size()), line);
     }
 }
 
@@ -466,6 +526,27 @@ TEST_F(TFNavExchange, CutOffDxfChangesNothing) {
               QStringList{"DXF load failed: the ENTITIES section holds nothing to draw"});
     EXPECT_EQ(Canvas().GetLayerShapeIds(Canvas().FindLayer("_dxf_pier.dxf")).size(), 2u);
     EXPECT_EQ(Events(), imported);
+}
+
+// What a DXF import does not draw is said in the message and the log line:
+// GDAL's areas (HATCH) beside its line; a drawing of areas alone is refused
+// with what it held.
+TEST_F(TFNavExchange, DxfKindsNotDrawnAreSaid) {
+    const std::string fixtures = std::string(PHX_SOURCE_DIR) + "/tests/canvas/dxf/";
+    fs::copy_file(fixtures + "gdal_areas.dxf", Path("areas.dxf"));
+    Import(Path("areas.dxf"));
+    const std::string line =
+        "Imported DXF: " + Path("areas.dxf") + " (2 entities not read: 2 HATCH)";
+    EXPECT_EQ(TakeMessages(), QStringList{QString::fromStdString(line)});
+    const std::string events = Events();
+    EXPECT_EQ(events.substr(events.size() - line.size()), line);
+    EXPECT_EQ(Canvas().GetLayerShapeIds(Canvas().FindLayer("_dxf_areas.dxf")).size(), 1u);
+
+    fs::copy_file(fixtures + "gdal_polygons.dxf", Path("polygons.dxf"));
+    Import(Path("polygons.dxf"));
+    EXPECT_EQ(TakeMessages(), QStringList{"DXF load failed: the ENTITIES section holds nothing to "
+                                          "draw (2 entities not read: 2 HATCH)"});
+    EXPECT_EQ(Events(), events);
 }
 
 TEST_F(TFNavExchange, DxfImportKeepsTheLayerOfTheSameName) {
@@ -543,11 +624,11 @@ TEST_F(TFNavExchange, CancelledImportEnsuresTheStandardLayers) {
               "*.txt *.csv);;AutoCAD 2018 DXF [*.dxf] (*.dxf);;All Files [*.*] (*)");
 }
 
-TEST_F(TFNavExchange, KmlNamesAtEveryGeometryOfANamedPlacemark) {
+TEST_F(TFNavExchange, KmlNamesOncePerPlacemark) {
     const std::string kml =
         "<kml><Document>"
         "<Placemark><name>Pier</name><LineString><coordinates>27.1,40.2 27.101,40.201"
-        "</coordinates></LineString><Point><coordinates>27.1,40.2</coordinates></Point>"
+        "</coordinates></LineString><Point><coordinates>27.102,40.203</coordinates></Point>"
         "</Placemark>"
         "<Placemark><Point><coordinates>27.102,40.202</coordinates></Point></Placemark>"
         "<Placemark><name>lone</name><LineString><coordinates>27.103,40.203</coordinates>"
@@ -557,20 +638,26 @@ TEST_F(TFNavExchange, KmlNamesAtEveryGeometryOfANamedPlacemark) {
     Import(Path("pier.kml"));
     const std::vector<int32_t> ids = Canvas().GetLayerShapeIds(Canvas().FindLayer("pier"));
     // Two points, one line (the one-vertex line is not drawn), then the
-    // names: "Pier" at its point and at its line's first vertex, "lone" at
-    // its single vertex; the unnamed placemark has none.
+    // names: "Pier" once, at its point (points come first), "lone" at its
+    // single vertex; the unnamed placemark has none.
     std::vector<int> types;
     std::vector<std::string> texts;
+    double pierX = 0, pierY = 0, pointX = 0, pointY = 0;
+    ASSERT_TRUE(Canvas().GetPointXY(ids[0], pointX, pointY));
     for (const int id : ids) {
         types.push_back(Canvas().GetShapeType(id));
         double x = 0, y = 0;
         std::string text;
-        if (Canvas().GetTextInfo(id, x, y, text)) texts.push_back(text);
+        if (!Canvas().GetTextInfo(id, x, y, text)) continue;
+        texts.push_back(text);
+        if (text == "Pier") pierX = x, pierY = y;
     }
     const std::vector<int> expectedTypes = {ShapeType::Point, ShapeType::Point, ShapeType::Polyline,
-                                            ShapeType::Text,  ShapeType::Text,  ShapeType::Text};
+                                            ShapeType::Text, ShapeType::Text};
     EXPECT_EQ(types, expectedTypes);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Pier", "Pier", "lone"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Pier", "lone"}));
+    EXPECT_EQ(pierX, pointX);
+    EXPECT_EQ(pierY, pointY);
 }
 
 namespace {
@@ -586,12 +673,22 @@ TEST_F(TFNavExchange, KmlFixturesImportAndSayWhatWasLeftOut) {
         const char* file;
         size_t shapes;     // points, lines and names
         std::string note;  // after the log line's layer name
+        size_t closed;     // rings
     } cases[] = {
-        // 4 points, 4 lines (one of them the bare ring), 8 names.
-        {"google-earth.kml", 16, " (2 placemarks not read: gx:Track, gx:MultiTrack)"},
-        // 3 points, 4 lines, 7 names.
-        {"libkml.kmz", 14, ""},
-        {"gdal.kml", 14, ""},
+        // 4 points, 4 lines (one of them the bare ring), 7 names.
+        {"google-earth.kml", 15, " (2 placemarks not read: gx:Track, gx:MultiTrack)", 2},
+        // 3 points, 5 lines (a polygon's ring and its island), 5 names.
+        {"libkml.kmz", 13, "", 2},
+        {"gdal.kml", 13, "", 2},
+        // 5 rings (two islands, two holes, a reef), 2 names.
+        {"islands.kml", 7, "", 5},
+        // gpsbabel's waypoint and track: a point, the segments, 2 names.
+        {"gpsbabel.kml", 5, " (1 placemarks not read: gx:Track)", 0},
+        // A line beside a track, a line of tuples not read: 2 lines, 2 names.
+        {"parts.kml", 4,
+         " (1 parts not read: gx:Track) (3 coordinates not read: 1 short, 1 not numbers, 1 at "
+         "0,0)",
+         0},
     };
     for (const auto& c : cases) {
         const std::string path = Path(c.file);
@@ -614,7 +711,26 @@ TEST_F(TFNavExchange, KmlFixturesImportAndSayWhatWasLeftOut) {
                 ++closed;
                 EXPECT_GE(Canvas().GetPolylinePointCount(id), 3) << c.file;
             }
-        EXPECT_EQ(closed, std::string(c.file) == "google-earth.kml" ? 2 : 1) << c.file;
+        EXPECT_EQ(closed, c.closed) << c.file;
+    }
+}
+
+// KMZ archives whose KML 7-Zip compressed with Deflate64 or encrypted are
+// refused with the method or that it is encrypted.
+TEST_F(TFNavExchange, KmzArchivesNotReadSayWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"deflate64.kmz",
+         "doc.kml is compressed with Deflate64, a method this reader does not read"},
+        {"encrypted.kmz", "doc.kml is encrypted"},
+    };
+    for (const auto& [file, why] : cases) {
+        const std::string path = Path(file);
+        fs::copy_file(KmlFixture(file), path);
+        Import(path);
+        EXPECT_EQ(TakeMessages(),
+                  QStringList{QString("Failed to load KML/KMZ file: Failed to read extracted KML "
+                                      "file (") +
+                              why + ")"});
     }
 }
 

@@ -5,20 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "canvas/CanvasModel.h"
+#include "platform/VclText.h"
 #include "tests/support/RunTool.h"
 
 TEST(XyzPointLines, WhichLinesArePoints) {
     // A point, a line that is no data (ignored), or a data line that does
-    // not read as 3 or 4 finite numbers (skipped and counted).
+    // not read as 3 or 4 finite numbers (skipped, with its reason).
     enum Kind { Point, Ignored, Skipped };
+    using enum XyzSkip;
     const struct {
         const char* line;
         Kind kind;
         double x = 0, y = 0, z = 0;
+        XyzSkip why = NotThreeNumbers;
     } cases[] = {
         {"500000.0,4500000.0,12.5", Point, 500000, 4500000, 12.5},
         {"7 500000.0 4500000.0 12.5", Point, 500000, 4500000, 12.5},
@@ -30,28 +34,39 @@ TEST(XyzPointLines, WhichLinesArePoints) {
         {"1 2 3 4 x 6", Point, 2, 3, 4},
         {"1 2 3 1e-999", Point, 2, 3, 0},  // below the smallest double: 0
         {"0 5 7", Point, 0, 5, 7},
+        // Right-aligned and fixed-width columns: judged by the first
+        // character that is not a blank or a tab.
+        {" 500000 4500000 12.5", Point, 500000, 4500000, 12.5},
+        {"   500010.25    4500010.50    7.25", Point, 500010.25, 4500010.5, 7.25},
+        {"\t  -12.5  4500000  3", Point, -12.5, 4500000, 3},
+        {"  7 500000 4500000 2", Point, 500000, 4500000, 2},
+        {"0 0 5", Point, 0, 0, 5},  // the import leaves it out (ReadXyzLines)
         {"P7,500000,4500000,12.5", Ignored},
         {"Easting,Northing,Elevation", Ignored},
         {"# 500000 4500000 12.5", Ignored},
+        {"  # 500000 4500000 12.5", Ignored},
         {"/ 500000 4500000 12.5", Ignored},
+        {"; 500000 4500000 12.5", Ignored},
         {".5 1 2", Ignored},
-        {" 500000 4500000 12.5", Ignored},  // starts with a blank
-        {"0 0 5", Ignored},
-        {"7 0 0 5", Ignored},
+        {"   .5 1 2", Ignored},
         {"", Ignored},
+        {"   \t ", Ignored},
         {"1 2 3 # depth 4,5", Point, 1, 2, 3},  // commas after the numbers
         // Decimal commas split each number in two, also where that gives
         // 4 numbers (read as N X Y Z, the point would land at (4500003, 15)).
-        {"500003,5 4500003,5 15,3", Skipped},
-        {"500003,5\t4500003,5\t15", Skipped},
-        {"500003 4500003 15,3", Skipped},
-        {"500003,5 4500003,5", Skipped},
-        {"7\t500003\t4500003\t-15,3", Skipped},
-        {"7\t500000\t4500000\t12.5\t99\t100", Skipped},
-        {"1 2 3 4 5", Skipped},
+        {"500003,5 4500003,5 15,3", Skipped, 0, 0, 0, DecimalCommas},
+        {"  500003,5 4500003,5 15,3", Skipped, 0, 0, 0, DecimalCommas},
+        {"500003,5\t4500003,5\t15", Skipped, 0, 0, 0, DecimalCommas},
+        {"500003 4500003 15,3", Skipped, 0, 0, 0, DecimalCommas},
+        {"500003,5 4500003,5", Skipped, 0, 0, 0, DecimalCommas},
+        {"7\t500003\t4500003\t-15,3", Skipped, 0, 0, 0, DecimalCommas},
+        {"7\t500000\t4500000\t12.5\t99\t100", Skipped, 0, 0, 0, MoreThanFour},
+        {"1 2 3 4 5", Skipped, 0, 0, 0, MoreThanFour},
         {"500000 4500000", Skipped},
-        {"1 2 1e999", Skipped},  // beyond the double range
-        {"7 500000 4500000 -1e400", Skipped},
+        {"500000;4500000;12.5", Skipped},
+        {"500000,5;4500000,5;12,5", Skipped},
+        {"1 2 1e999", Skipped, 0, 0, 0, OutOfRange},  // beyond the double range
+        {"7 500000 4500000 -1e400", Skipped, 0, 0, 0, OutOfRange},
         {"1 nan 2", Skipped},
         {"1 inf 2", Skipped},
         {"1 0x10 2", Skipped},  // "0" then "x": two numbers
@@ -61,6 +76,9 @@ TEST(XyzPointLines, WhichLinesArePoints) {
         const XyzLine read = ReadXyzLine(c.line);
         ASSERT_EQ(read.point.has_value(), c.kind == Point) << c.line;
         EXPECT_EQ(read.skipped, c.kind == Skipped) << c.line;
+        if (read.skipped) {
+            EXPECT_EQ(read.why, c.why) << c.line;
+        }
         if (!read.point) continue;
         EXPECT_EQ(read.point->x, c.x) << c.line;
         EXPECT_EQ(read.point->y, c.y) << c.line;
@@ -70,6 +88,29 @@ TEST(XyzPointLines, WhichLinesArePoints) {
     EXPECT_FALSE(ReadXyzLine("1", true).point);
     EXPECT_FALSE(ReadXyzLine("12", false).point);
     EXPECT_FALSE(ReadXyzLine("12", false).skipped);
+}
+
+// A text's lines: a byte-order mark before the first is no part of it; the
+// origin is left out and counted; what was skipped is said by reason.
+TEST(XyzPointLines, TextsAndWhatTheyLeaveOut) {
+    const XyzLinePoints bom = ReadXyzLines(
+        "\xEF\xBB\xBF"
+        "500000,4500000,12.5\r\n1,2,3\r\n");
+    ASSERT_EQ(bom.points.size(), 2u);
+    EXPECT_EQ(bom.points[0].x, 500000);
+    EXPECT_EQ(bom.Summary(), "");
+
+    const XyzLinePoints mixed = ReadXyzLines(
+        "0 0 5\n7 0 0 5\n1;2;3\n4;5;6\n1 2 3 4 5\n500003,5 4500003,5 15,3\n9 9 9\r8 8 8\n");
+    ASSERT_EQ(mixed.points.size(), 2u);  // a lone CR ends a line
+    EXPECT_EQ(mixed.points[1].x, 8);
+    EXPECT_EQ(mixed.skipped, 4);
+    EXPECT_EQ(mixed.atOrigin, 2);
+    EXPECT_EQ(mixed.Summary(),
+              " (4 lines skipped: 2 give no three numbers separated by blanks, tabs or commas; 1 "
+              "hold more than four numbers; 1 are written with decimal commas) (2 points at 0,0 "
+              "left out)");
+    EXPECT_EQ(ReadXyzLines("Easting Northing Depth\n# x\n\n  \n").notData, 2);
 }
 
 TEST(XyzPointLines, NumbersAsPythonReadsThem) {
@@ -141,4 +182,69 @@ TEST(XyzPointLines, PointsAndLabelsOnTheLayer) {
         EXPECT_EQ(m.GetTextHAlign(label), 1);
         EXPECT_EQ(m.GetTextVAlign(label), 1);
     }
+}
+
+// A file large enough to be read in pieces and made into shapes on several
+// threads gives what its lines give one by one, in order, with ids in
+// sequence on the layer.
+TEST(XyzPointLines, ALargeFileIsReadAndDrawnAsItsLines) {
+    std::string text;
+    for (int i = 0; i < 150000; ++i) {
+        char line[96];
+        const int kind = i % 1000;
+        if (kind == 7)
+            std::snprintf(line, sizeof line, "%d;%d;%d\r\n", i, i, i);  // skipped
+        else if (kind == 8)
+            std::snprintf(line, sizeof line, "0 0 %d\n", i);  // at the origin
+        else if (kind == 9)
+            std::snprintf(line, sizeof line, "# note %d\n", i);
+        else
+            std::snprintf(line, sizeof line, "  %.2f\t%.2f\t%.3f\n", 500000 + i * 0.37,
+                          4500000 - i * 0.11, 5 + (i % 77) * 0.013);
+        text += line;
+    }
+    ASSERT_GT(text.size(), std::size_t{4} << 20);
+    std::vector<XyzLinePoint> oneByOne;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const XyzLine read = ReadXyzLine(line);
+        if (read.point && (read.point->x != 0 || read.point->y != 0))
+            oneByOne.push_back(*read.point);
+        at = end + 1;
+    }
+    const XyzLinePoints read = ReadXyzLines(text);
+    EXPECT_EQ(read.skipped, 150);
+    EXPECT_EQ(read.atOrigin, 150);
+    EXPECT_EQ(read.notData, 150);
+    ASSERT_EQ(read.points.size(), oneByOne.size());
+    for (size_t i = 0; i < oneByOne.size(); ++i) {
+        ASSERT_EQ(read.points[i].x, oneByOne[i].x) << i;
+        ASSERT_EQ(read.points[i].z, oneByOne[i].z) << i;
+    }
+
+    TCanvasModel m;
+    m.AddPoint(1, 1, 0);  // ids go on from the drawing's
+    const int layer = m.AddLayer("big");
+    const int first = m.FNextShapeId;
+    EXPECT_EQ(AddXyzPoints(m, read.points, layer), static_cast<int>(read.points.size()));
+    const std::vector<int32_t> ids = m.GetLayerShapeIds(layer);
+    ASSERT_EQ(ids.size(), 2 * read.points.size());
+    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], first + static_cast<int>(i));
+    EXPECT_EQ(m.FNextShapeId, first + static_cast<int>(ids.size()));
+    const size_t last = read.points.size() - 1;
+    double x = 0, y = 0;
+    std::string label;
+    ASSERT_TRUE(m.GetPointXY(ids[2 * last], x, y));
+    EXPECT_EQ(x, read.points[last].x);
+    EXPECT_EQ(m.GetPointSize(ids[2 * last]), 1);
+    EXPECT_EQ(m.GetShapeWidth(ids[2 * last]), 1);
+    ASSERT_TRUE(m.GetTextInfo(ids[2 * last + 1], x, y, label));
+    EXPECT_EQ(label,
+              platform::FloatToStrF(read.points[last].z, platform::FloatFormat::Fixed, 15, 2));
+    EXPECT_EQ(m.GetTextHAlign(ids[2 * last + 1]), 1);
+    EXPECT_EQ(m.GetTextVAlign(ids[2 * last + 1]), 1);
+    // The drawing takes them as its own: the next add follows them.
+    EXPECT_EQ(m.AddPoint(2, 2, layer), first + static_cast<int>(ids.size()));
 }

@@ -7,10 +7,80 @@
 # and gx:MultiTrack, Turkish letters), then that file cut inside a placemark
 # and inside its document.
 #
+# Then the fixtures added last (the only ones written when the script is
+# given "new", so that the others keep their bytes): polygons with islands
+# from GDAL's LIBKML driver, a GPX track and waypoint through gpsbabel, a
+# MultiGeometry with a gx:Track and a line with tuples that are short, not
+# numbers or at 0,0, and the Google Earth file in KMZ archives that 7-Zip
+# compressed with Deflate64 or encrypted.
+#
 # Run it again after changing it and commit the files it writes:
-#     sh tests/navigation/kml/make_fixtures.sh
+#     sh tests/navigation/kml/make_fixtures.sh [new]
 set -eu
 cd "$(dirname "$0")"
+
+new_fixtures() {
+    rm -f islands.kml gpsbabel.kml deflate64.kmz encrypted.kmz
+    cat > islands.geojson <<'JSON'
+{"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"Name":"twoislands"},"geometry":{"type":"MultiPolygon","coordinates":[[[[27.0,40.0],[27.1,40.0],[27.1,40.1],[27.0,40.1],[27.0,40.0]],[[27.02,40.02],[27.04,40.02],[27.04,40.04],[27.02,40.02]],[[27.06,40.06],[27.08,40.06],[27.08,40.08],[27.06,40.06]]],[[[27.2,40.2],[27.3,40.2],[27.3,40.3],[27.2,40.2]]]]}},
+{"type":"Feature","properties":{"Name":"reef"},"geometry":{"type":"Polygon","coordinates":[[[27.4,40.4],[27.5,40.4],[27.5,40.5],[27.4,40.4]]]}}
+]}
+JSON
+    ogr2ogr -f LIBKML islands.kml islands.geojson
+
+    cat > survey.gpx <<'GPX'
+<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="hand" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="40.2" lon="27.1"><name>Buoy</name></wpt>
+<trk><name>Survey line</name>
+<trkseg>
+<trkpt lat="40.2" lon="27.1"><ele>0</ele><time>2024-05-01T10:00:00Z</time></trkpt>
+<trkpt lat="40.201" lon="27.101"><ele>0</ele><time>2024-05-01T10:00:05Z</time></trkpt>
+<trkpt lat="40.202" lon="27.103"><ele>0</ele><time>2024-05-01T10:00:10Z</time></trkpt>
+</trkseg>
+<trkseg>
+<trkpt lat="40.21" lon="27.11"><ele>0</ele><time>2024-05-01T10:10:00Z</time></trkpt>
+<trkpt lat="40.211" lon="27.112"><ele>0</ele><time>2024-05-01T10:10:05Z</time></trkpt>
+</trkseg>
+</trk>
+</gpx>
+GPX
+    gpsbabel -i gpx -f survey.gpx -o kml,track=1,points=0 -F gpsbabel.kml
+
+    cat > parts.kml <<'KML'
+<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2">
+<Document>
+	<Placemark>
+		<name>Line and track</name>
+		<MultiGeometry>
+			<LineString><coordinates>27.1,40.2 27.101,40.201</coordinates></LineString>
+			<gx:Track>
+				<when>2024-05-01T10:00:00Z</when><when>2024-05-01T10:00:05Z</when>
+				<gx:coord>27.1 40.2 0</gx:coord><gx:coord>27.2 40.3 0</gx:coord>
+			</gx:Track>
+		</MultiGeometry>
+	</Placemark>
+	<Placemark>
+		<name>Broken tuples</name>
+		<LineString><coordinates>27.1,40.2 27.15 x,40.3 0,0 27.2,40.25</coordinates></LineString>
+	</Placemark>
+</Document>
+</kml>
+KML
+
+    mkdir -p zip.tmp
+    cp google-earth.kml zip.tmp/doc.kml
+    (cd zip.tmp && 7z a -bd -tzip -mm=Deflate64 ../deflate64.kmz doc.kml >/dev/null &&
+        7z a -bd -tzip -psecret ../encrypted.kmz doc.kml >/dev/null)
+    rm -r zip.tmp
+}
+
+if [ "${1:-}" = new ]; then
+    new_fixtures
+    exit 0
+fi
 rm -f gdal.kml libkml.kml libkml.kmz
 
 cat > survey.geojson <<'JSON'
@@ -114,3 +184,5 @@ cut_at() { # file, text, bytes to keep after the start of that text
 }
 cut_at google-earth.kml '<name>Havuz' 40 > truncated-placemark.kml
 cut_at google-earth.kml '</Document>' 0 > truncated-document.kml
+
+new_fixtures
