@@ -105,10 +105,15 @@ const TPlovanShape::Extras* TPlovanShape::FindExtras() const {
 }
 
 TPlovanShape::Extras& TPlovanShape::MutableExtras() {
+    // A text's label is its text until one is set.
+    const QString label = FLabel();
     ExtrasTable& t = Table();
     std::lock_guard<std::mutex> guard(t.Lock);
     auto& slot = t.Map[this];
-    if (!slot) slot = std::make_unique<Extras>();
+    if (!slot) {
+        slot = std::make_unique<Extras>();
+        slot->Label = label;
+    }
     FHasExtras = 1;
     return *slot;
 }
@@ -122,11 +127,13 @@ void TPlovanShape::SetFName(const QString& name) {
     MutableExtras().Name = name;
 }
 const QString& TPlovanShape::FLabel() const {
-    const Extras* e = FindExtras();
-    return e ? e->Label : EmptyText();
+    if (const Extras* e = FindExtras()) return e->Label;
+    if (FShapeType == ShapeType::Text)
+        if (const auto* text = dynamic_cast<const TPlovanText*>(this)) return text->Text;
+    return EmptyText();
 }
 void TPlovanShape::SetFLabel(const QString& label) {
-    if (label.isEmpty() && !FHasExtras) return;
+    if (!FHasExtras && label == FLabel()) return;
     MutableExtras().Label = label;
 }
 std::int32_t TPlovanShape::FStyle() const {
@@ -501,7 +508,6 @@ TPlovanText::TPlovanText(double x, double y, const QString& text, std::int32_t f
     : X(x), Y(y), Text(text), FontIndex(fontIndex) {
     FShapeType = ShapeType::Text;
     FLayerId = layerId;
-    SetFLabel(text);
     UpdateBounds();
 }
 

@@ -349,17 +349,25 @@ bool IsValidUtf8Text(std::string_view text, TaskPool* pool) {
 }  // namespace vlm
 
 bool TCanvasModel::SaveProject(const QString& fileName, int /*unused*/) {
+    return vlm::SaveProjectFile(*this, QFile::encodeName(fileName).toStdString());
+}
+
+namespace vlm {
+
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path) {
     try {
         std::string bytes;
-        if (!vlm::ProjectFileBytes(*this, vlm::MachineThreads(), bytes)) return false;
+        if (!ProjectFileBytes(model, MachineThreads(), bytes)) return false;
         // Through a temporary file beside the file (a link's target) and a
         // rename: a failure or a power loss never leaves a half-written
         // project.
-        return vlm::WriteProjectFile(QFile::encodeName(fileName).toStdString(), bytes);
+        return WriteProjectFile(path, bytes);
     } catch (const std::exception&) {
         return false;
     }
 }
+
+}  // namespace vlm
 
 namespace {
 
@@ -372,30 +380,37 @@ constexpr size_t kPoolFileBytes = size_t{256} << 10;
 bool TCanvasModel::LoadProject(const QString& fileName, int /*unused1*/, int /*unused2*/,
                                int mode) {
     try {
-        std::string bytes;
-        if (!vlm::ReadProjectFile(QFile::encodeName(fileName).toStdString(), bytes,
-                                  vlm::kMaxFileBytes))
+        if (!vlm::LoadProjectFile(*this, QFile::encodeName(fileName).toStdString(), mode))
             return false;
-        // A large drawing is read on a few workers beside this thread.
-        std::unique_ptr<vlm::TaskPool> pool;
-        if (bytes.size() >= kPoolFileBytes && vlm::MachineThreads() > 1)
-            pool = std::make_unique<vlm::TaskPool>(vlm::MachineThreads() - 1);
-        // The stream is checked whole before anything changes: a damaged or
-        // cut file leaves the drawing as it was.
-        vlm::TextBuffer inflated;
-        std::string_view text;
-        if (!vlm::ProjectTextFromFile(bytes, inflated, text, vlm::kMaxInflatedBytes, pool.get()))
-            return false;
-        // Files of the Windows program hold its Windows-1254 code page.
-        std::string decoded;
-        if (!vlm::IsValidUtf8Text(text, pool.get())) {
-            decoded = platform::Windows1254ToUtf8(text);
-            text = decoded;
-        }
-        vlm::LoadProjectText(*this, text, mode, pool.get());
     } catch (const std::exception&) {
         return false;
     }
     Redraw();
     return true;
 }
+
+namespace vlm {
+
+bool LoadProjectFile(TCanvasModel& model, const std::string& path, int mode,
+                     const std::function<bool(size_t, size_t)>& progress) {
+    std::string bytes;
+    if (!ReadProjectFile(path, bytes, kMaxFileBytes)) return false;
+    // A large drawing is read on a few workers beside this thread.
+    std::unique_ptr<TaskPool> pool;
+    if (bytes.size() >= kPoolFileBytes && MachineThreads() > 1)
+        pool = std::make_unique<TaskPool>(MachineThreads() - 1);
+    // The stream is checked whole before anything changes: a damaged or
+    // cut file leaves the drawing as it was.
+    TextBuffer inflated;
+    std::string_view text;
+    if (!ProjectTextFromFile(bytes, inflated, text, kMaxInflatedBytes, pool.get())) return false;
+    // Files of the Windows program hold its Windows-1254 code page.
+    std::string decoded;
+    if (!IsValidUtf8Text(text, pool.get())) {
+        decoded = platform::Windows1254ToUtf8(text);
+        text = decoded;
+    }
+    return LoadProjectText(model, text, mode, pool.get(), kReadPartBytes, progress);
+}
+
+}  // namespace vlm

@@ -43,6 +43,11 @@ inline constexpr size_t kMaxFileBytes = kMaxInflatedBytes + kMaxInflatedBytes / 
 void WriteProjectText(const TCanvasModel& model, const std::function<void(std::string&)>& sink,
                       size_t pieceBytes = size_t{1} << 20);
 
+// The project file of `model` at `path` (in the file system's encoding), as
+// TCanvasModel::SaveProject writes it; any one thread may write a model it
+// alone uses.
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path);
+
 // The whole project text at once.
 std::string ProjectText(const TCanvasModel& model);
 
@@ -78,8 +83,20 @@ inline constexpr size_t kReadPartBytes = size_t{512} << 10;
 // A text of more than one part is read on the pool's workers beside the
 // calling thread, or on a pool of its own when none is given; only the
 // calling thread changes the model. The parts' size changes nothing but the
-// speed (tests make them small).
-void LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool = nullptr,
-                     size_t partBytes = kReadPartBytes);
+// speed (tests make them small). `progress` (when set) is told the bytes
+// read of the text's bytes before each few parts; when it returns false the
+// reading ends there, with the records before it in the model, and the
+// result is false.
+bool LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool = nullptr,
+                     size_t partBytes = kReadPartBytes,
+                     const std::function<bool(size_t, size_t)>& progress = {});
+
+// The project file at `path` (UTF-8, the encoding of the file system) read
+// into `model` as TCanvasModel::LoadProject reads it, without the redraw:
+// false, with the drawing as it was, for a file that cannot be read as a
+// project; false also when `progress` stopped the reading (see
+// LoadProjectText). Large files are read on a pool of workers.
+bool LoadProjectFile(TCanvasModel& model, const std::string& path, int mode,
+                     const std::function<bool(size_t, size_t)>& progress = {});
 
 }  // namespace vlm

@@ -26,6 +26,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Pty.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempHome.h"
 
@@ -85,25 +86,22 @@ class TFNavExchange : public ::testing::Test {
     std::string Path(const std::string& name) const { return home.home() + name; }
     static std::string Events() { return phxtest::ReadAll(EventLogPath()); }
 
-    // One Export... with the dialog answering `name` under the filter `index`.
+    // One Export... with the dialog answering `name` under the filter `index`,
+    // and the wait for its file.
     void Export(const std::string& name, int index) {
         dialogs->fileNames.push_back(QString::fromStdString(name));
         dialogs->filterIndexes.push_back(index);
         nav->Export1->trigger();
+        ASSERT_TRUE(phxtest::PumpEventsUntil([this] { return !nav->WriteRunning(); }, 60000));
     }
-    // One Import... of `name`, and the wait for a KML/KMZ import's worker.
+    // One Import... of `name`, and the wait for its last shape.
     void Import(const std::string& name) {
         dialogs->fileNames.push_back(QString::fromStdString(name));
         nav->Import1->trigger();
-        WaitForKmlImport();
+        WaitForImport();
     }
-    void WaitForKmlImport() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (nav->KmlImportRunning() && std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_FALSE(nav->KmlImportRunning());
+    void WaitForImport() {
+        ASSERT_TRUE(phxtest::PumpEventsUntil([this] { return !nav->ImportRunning(); }, 60000));
     }
     QStringList TakeMessages() {
         QStringList m = dialogs->messages;
@@ -701,11 +699,11 @@ TEST_F(TFNavExchange, KmlImportRunsBesideTheWindowWithItsProgress) {
     dialogs->fileNames.push_back(QString::fromStdString(path));
     nav->Import1->trigger();
     // At once: the import runs, the panel says so, a second import waits.
-    ASSERT_TRUE(nav->KmlImportRunning());
+    ASSERT_TRUE(nav->ImportRunning());
     EXPECT_TRUE(nav->sStatusBar->PanelText(2).startsWith("Importing long.kml: "))
         << nav->sStatusBar->PanelText(2).toStdString();
     EXPECT_FALSE(nav->Import1->isEnabled());
-    WaitForKmlImport();
+    WaitForImport();
     EXPECT_TRUE(nav->Import1->isEnabled());
     EXPECT_EQ(nav->sStatusBar->PanelText(2), QString());
     const std::vector<int32_t> ids = Canvas().GetLayerShapeIds(Canvas().FindLayer("long"));
@@ -715,7 +713,7 @@ TEST_F(TFNavExchange, KmlImportRunsBesideTheWindowWithItsProgress) {
     // Closing the window while a file is read leaves nothing behind.
     dialogs->fileNames.push_back(QString::fromStdString(path));
     nav->Import1->trigger();
-    ASSERT_TRUE(nav->KmlImportRunning());
+    ASSERT_TRUE(nav->ImportRunning());
     delete FGPS;
     FGPS = nullptr;
     nav.reset();

@@ -1,0 +1,54 @@
+#include "canvas/ImportBudget.h"
+
+#include <algorithm>
+
+#include "canvas/PlovanShape.h"
+
+namespace {
+
+// The allocator's header and rounding of one block.
+constexpr std::size_t kBlockOverhead = 16;
+// A shape's pointer in the drawing list and in the id table, and its share
+// of the culling index.
+constexpr std::size_t kIndexBytes = 2 * sizeof(void*) + 1;
+// A QString's heap block without its characters.
+constexpr std::size_t kStringHeader = 24;
+
+std::size_t Block(std::size_t bytes) { return bytes + kBlockOverhead; }
+
+}  // namespace
+
+std::size_t PointShapeBytes() { return sizeof(TPlovanPoint) + kIndexBytes; }
+
+std::size_t TextShapeBytes(std::size_t characters) {
+    return Block(sizeof(TPlovanText)) + Block(kStringHeader + 2 * (characters + 1)) + kIndexBytes;
+}
+
+std::size_t PolylineShapeBytes(std::size_t vertices) {
+    return Block(sizeof(TPlovanPolyline)) + (vertices > 0 ? Block(vertices * sizeof(TPointD)) : 0) +
+           kIndexBytes;
+}
+
+std::size_t ShapeBytes(const TPlovanShape& shape) {
+    switch (shape.FShapeType) {
+        case ShapeType::Point:
+            return PointShapeBytes();
+        case ShapeType::Text:
+            if (const auto* t = dynamic_cast<const TPlovanText*>(&shape))
+                return TextShapeBytes(static_cast<std::size_t>(t->Text.capacity()));
+            break;
+        default:
+            if (const auto* p = dynamic_cast<const TPlovanPolyline*>(&shape))
+                return PolylineShapeBytes(p->Points.capacity());
+            break;
+    }
+    // Lines, circles, rectangles, ellipses, arcs: the largest of them.
+    return Block(std::max({sizeof(TPlovanLine), sizeof(TPlovanCircle), sizeof(TPlovanRectangle),
+                           sizeof(TPlovanEllipse), sizeof(TPlovanArc)})) +
+           kIndexBytes;
+}
+
+std::string ImportBudgetRefusal(const std::string& fileName) {
+    return "Import refused: the shapes of " + fileName + " would take more than " +
+           kImportShapeBudgetText + ", the memory one import may use.";
+}

@@ -1,0 +1,42 @@
+// The memory the shapes of one import may take: a file whose shapes would
+// need more is refused before they are built, with a message that names the
+// budget. The sizes are those of the shapes as the drawing keeps them (the
+// object with the allocator's overhead, its vertices or text, its caller's
+// values, its places in the drawing list and the id table), near enough to
+// keep one import's drawing within the budget.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class TPlovanShape;
+
+inline constexpr std::size_t kImportShapeBudgetBytes = std::size_t{1} << 30;
+inline constexpr const char* kImportShapeBudgetText = "1 GiB";
+
+// What a stored shape takes.
+std::size_t ShapeBytes(const TPlovanShape& shape);
+// What shapes not yet built will take: a point, a text of `characters`
+// UTF-16 units, a polyline of `vertices`.
+std::size_t PointShapeBytes();
+std::size_t TextShapeBytes(std::size_t characters);
+std::size_t PolylineShapeBytes(std::size_t vertices);
+
+// "Import refused: the shapes of <name> would take more than 1 GiB, the
+// memory one import may use."
+std::string ImportBudgetRefusal(const std::string& fileName);
+
+// A running count of the shapes one import builds, for readers that learn
+// what they make only as they make it.
+class ImportBudget {
+  public:
+    // False once the shapes counted so far pass the budget.
+    bool Charge(std::size_t bytes) {
+        used_ += bytes;
+        return used_ <= kImportShapeBudgetBytes;
+    }
+    std::size_t Used() const { return used_; }
+
+  private:
+    std::size_t used_ = 0;
+};
