@@ -161,7 +161,7 @@ void TPlovanCanvas::RebuildBackBuffer() {
 }
 
 bool TPlovanCanvas::RebuildInSlices() {
-    const auto deadline = std::chrono::steady_clock::now() + kPaintSlice;
+    const auto deadline = std::chrono::steady_clock::now() + FPaintSlice;
     if (!FPicking) FPicking = BeginPicking(true);
     if (!Pick(*FPicking, deadline)) return false;
     // Picks made for another scale or client size would draw another frame:

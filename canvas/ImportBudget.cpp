@@ -1,6 +1,7 @@
 #include "canvas/ImportBudget.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "canvas/PlovanShape.h"
 
@@ -48,7 +49,17 @@ std::size_t ShapeBytes(const TPlovanShape& shape) {
            kIndexBytes;
 }
 
-std::string ImportBudgetRefusal(const std::string& fileName) {
+std::string BudgetText(std::size_t bytes) {
+    static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    std::size_t unit = 0;
+    while (unit + 1 < std::size(kUnits) && bytes >= 1024 && bytes % 1024 == 0) {
+        bytes /= 1024;
+        ++unit;
+    }
+    return std::to_string(bytes) + " " + kUnits[unit];
+}
+
+std::string ImportBudgetRefusal(const std::string& fileName, std::size_t budgetBytes) {
     return "Import refused: the shapes of " + fileName + " would take more than " +
-           kImportShapeBudgetText + ", the memory one import may use.";
+           BudgetText(budgetBytes) + ", the memory one import may use.";
 }

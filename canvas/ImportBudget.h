@@ -12,7 +12,6 @@
 class TPlovanShape;
 
 inline constexpr std::size_t kImportShapeBudgetBytes = std::size_t{1} << 30;
-inline constexpr const char* kImportShapeBudgetText = "1 GiB";
 
 // What a stored shape takes.
 std::size_t ShapeBytes(const TPlovanShape& shape);
@@ -22,21 +21,27 @@ std::size_t PointShapeBytes();
 std::size_t TextShapeBytes(std::size_t characters);
 std::size_t PolylineShapeBytes(std::size_t vertices);
 
+// A budget in words: "1 GiB", "64 KiB", "1536 bytes".
+std::string BudgetText(std::size_t bytes);
+
 // "Import refused: the shapes of <name> would take more than 1 GiB, the
-// memory one import may use."
-std::string ImportBudgetRefusal(const std::string& fileName);
+// memory one import may use." with the budget in words.
+std::string ImportBudgetRefusal(const std::string& fileName,
+                                std::size_t budgetBytes = kImportShapeBudgetBytes);
 
 // A running count of the shapes one import builds, for readers that learn
 // what they make only as they make it.
 class ImportBudget {
   public:
+    explicit ImportBudget(std::size_t limitBytes = kImportShapeBudgetBytes) : limit_(limitBytes) {}
     // False once the shapes counted so far pass the budget.
     bool Charge(std::size_t bytes) {
         used_ += bytes;
-        return used_ <= kImportShapeBudgetBytes;
+        return used_ <= limit_;
     }
     std::size_t Used() const { return used_; }
 
   private:
+    std::size_t limit_;
     std::size_t used_ = 0;
 };

@@ -96,6 +96,9 @@ public:
     TColor ContrastColor(TColor colour) const;
     // Shapes drawn by the last rebuild (texts included).
     int LastDrawnShapeCount() const { return FLastDrawnCount; }
+    // How long one paint picks shapes of a large view (see PaintedFrame); a
+    // paint picks at least a few thousand.
+    std::chrono::milliseconds FPaintSlice{20};
 
     // ---- Hooks of the model ----
     void Invalidate() override;
@@ -137,14 +140,13 @@ private:
     void ScheduleUpdate();
 
     // The frame of a paint: as renderFrame(), but a rebuild of a view that
-    // holds at least kSlicedPicking shapes picks them for at most kPaintSlice
+    // holds at least kSlicedPicking shapes picks them for at most FPaintSlice
     // per paint and shows the last back buffer (with this frame's overlays)
     // until its picking is done; the drawing keeps the shapes it deletes
     // meanwhile. Picks made for another scale or client size are made anew;
     // after a pan the picks stand and the margins it uncovered wait for the
     // next rebuild, which the pan has asked for.
     static constexpr std::size_t kSlicedPicking = 200000;
-    static constexpr std::chrono::milliseconds kPaintSlice{20};
     QImage PaintedFrame();
     // The back buffer with the overlays.
     QImage ComposeFrame();

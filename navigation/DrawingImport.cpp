@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "canvas/DxfReader.h"
-#include "canvas/ImportBudget.h"
 #include "canvas/ProjectFile.h"
 #include "canvas/XyzImport.h"
 #include "navigation/XyzPointLines.h"
@@ -28,11 +27,6 @@ int Share(std::size_t done, std::size_t total, int from, int to) {
     if (total == 0) return to;
     return from + static_cast<int>(static_cast<double>(to - from) * static_cast<double>(done) /
                                    static_cast<double>(total));
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 BuiltImport Start(std::unique_ptr<TCanvasModel> seeded, ImportTarget target, QString layer) {
@@ -71,16 +65,19 @@ XyzLinePoints ReadXyzPieces(std::string_view text, platform::WorkerJob& job, int
 
 }  // namespace
 
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string ImportLayerName(const std::string& path) {
-    const std::string base = NameOf(path);
-    const size_t slash = base.find_last_of('/');
+    const std::string base = FileNameOf(path);
     const size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base;
-    return base.substr(0, dot);
+    return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
 BuiltImport BuildXyzImport(const std::string& path, std::unique_ptr<TCanvasModel> seeded,
-                           platform::WorkerJob& job) {
+                           platform::WorkerJob& job, std::size_t budgetBytes) {
     const std::string layerName = ImportLayerName(path);
     BuiltImport out =
         Start(std::move(seeded), ImportTarget::Layer, QString::fromStdString(layerName));
@@ -99,8 +96,8 @@ BuiltImport BuildXyzImport(const std::string& path, std::unique_ptr<TCanvasModel
         read.skipped > 0 ? " (" + std::to_string(read.skipped) + " lines skipped)" : "";
     if (read.points.empty()) return Fail(out, "No points in XYZ file: " + path + skipped);
     const std::size_t count = read.points.size();
-    if (count > kImportShapeBudgetBytes / (PointShapeBytes() + TextShapeBytes(kDepthTextChars)))
-        return Fail(out, ImportBudgetRefusal(NameOf(path)));
+    if (count > budgetBytes / (PointShapeBytes() + TextShapeBytes(kDepthTextChars)))
+        return Fail(out, ImportBudgetRefusal(FileNameOf(path), budgetBytes));
 
     TCanvasModel& model = *out.model;
     const int layer = model.AddLayer(out.layer);
@@ -121,7 +118,7 @@ BuiltImport BuildXyzImport(const std::string& path, std::unique_ptr<TCanvasModel
 }
 
 BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel> seeded,
-                           platform::WorkerJob& job) {
+                           platform::WorkerJob& job, std::size_t budgetBytes) {
     const QString file = QString::fromStdString(path);
     BuiltImport out = Start(std::move(seeded), ImportTarget::DxfLayer,
                             QStringLiteral("_dxf_") + QFileInfo(file).fileName());
@@ -129,7 +126,7 @@ BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel
     TCanvasModel& model = *out.model;
     // The shapes are counted against the budget as the reader makes them;
     // the reader's own messages are said once the work is back.
-    ImportBudget budget;
+    ImportBudget budget(budgetBytes);
     std::size_t charged = 0;
     bool overBudget = false;
     platform::CapturedMessages said;
@@ -143,7 +140,7 @@ BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel
         return job.Progress(Share(next, pairs, 0, 100));
     });
     out.messages = said.texts;
-    if (overBudget) return Fail(out, ImportBudgetRefusal(NameOf(path)));
+    if (overBudget) return Fail(out, ImportBudgetRefusal(FileNameOf(path), budgetBytes));
     if (job.Stopping()) throw platform::WorkStopped{};
     if (!read.failure.empty()) return Fail(out, "DXF load failed: " + read.failure);
     if (!read.imported) {
@@ -157,7 +154,8 @@ BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel
 }
 
 BuiltImport BuildKmlImport(const std::string& path, const KmlProjectFn& project,
-                           std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job) {
+                           std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job,
+                           std::size_t budgetBytes) {
     const std::string layerName = ImportLayerName(path);
     BuiltImport out =
         Start(std::move(seeded), ImportTarget::Layer, QString::fromStdString(layerName));
@@ -174,7 +172,7 @@ BuiltImport BuildKmlImport(const std::string& path, const KmlProjectFn& project,
         bytes += PolylineShapeBytes(line.vertices.size());
     for (const KmlImportShapes::Label& label : shapes.labels)
         bytes += TextShapeBytes(label.text.size());
-    if (bytes > kImportShapeBudgetBytes) return Fail(out, ImportBudgetRefusal(NameOf(path)));
+    if (bytes > budgetBytes) return Fail(out, ImportBudgetRefusal(FileNameOf(path), budgetBytes));
 
     // Points, then lines, then the names.
     TCanvasModel& model = *out.model;

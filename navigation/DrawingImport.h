@@ -16,10 +16,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/ImportBudget.h"
 #include "canvas/ShapeHandOver.h"
 #include "navigation/KmlImport.h"
 
@@ -47,17 +49,23 @@ struct BuiltImport {
     bool showLogLine = false;  // the line is also shown (it tells what was not read)
 };
 
+// The file's name without its folder.
+std::string FileNameOf(const std::string& path);
 // The layer an import of `path` fills: the file's name without its folder
 // and extension.
 std::string ImportLayerName(const std::string& path);
 
-// `seeded` is the model of the result, holding the drawing's tables.
+// `seeded` is the model of the result, holding the drawing's tables;
+// `budgetBytes` the memory its shapes may take (ImportBudget.h).
 BuiltImport BuildXyzImport(const std::string& path, std::unique_ptr<TCanvasModel> seeded,
-                           platform::WorkerJob& job);
+                           platform::WorkerJob& job,
+                           std::size_t budgetBytes = kImportShapeBudgetBytes);
 BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel> seeded,
-                           platform::WorkerJob& job);
+                           platform::WorkerJob& job,
+                           std::size_t budgetBytes = kImportShapeBudgetBytes);
 BuiltImport BuildKmlImport(const std::string& path, const KmlProjectFn& project,
-                           std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job);
+                           std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job,
+                           std::size_t budgetBytes = kImportShapeBudgetBytes);
 // The project file added to the drawing (LoadProject's mode 2); `failed`
 // without a message when it cannot be read as a project.
 BuiltImport BuildProjectOpen(const std::string& path, std::unique_ptr<TCanvasModel> seeded,

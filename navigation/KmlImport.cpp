@@ -132,25 +132,3 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
     if (progress) progress(100);
     return true;
 }
-
-KmlImportJob::KmlImportJob(std::string path, KmlProjectFn project, std::function<void()> notify)
-    : path_(std::move(path)),
-      project_(std::move(project)),
-      notify_(std::move(notify)),
-      worker_([this] { Run(); }) {}
-
-KmlImportJob::~KmlImportJob() {
-    stop_.store(true);
-    worker_.join();
-}
-
-void KmlImportJob::Run() {
-    const auto progress = [this](int percent) {
-        if (stop_.load()) return false;
-        if (percent_.exchange(percent, std::memory_order_relaxed) != percent && notify_) notify_();
-        return true;
-    };
-    succeeded_ = ComputeKmlImport(path_, project_, shapes_, error_, progress);
-    done_.store(true, std::memory_order_release);
-    if (notify_) notify_();
-}

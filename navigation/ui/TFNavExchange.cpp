@@ -47,11 +47,6 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot);
 }
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -156,7 +151,7 @@ void TFNav::Export1Click() {
         "Exporting", name,
         [=, p = *projection](const TCanvasModel& copy, platform::WorkerJob& job) {
             *doc = BuildKmlDocument(
-                copy, NameOf(name),
+                copy, FileNameOf(name),
                 [&p](double x, double y, double& lat, double& lon) {
                     return p.ToGeographic(x, y, lat, lon);
                 },
@@ -322,12 +317,12 @@ void TFNav::ShowTransferStatus() {
         parts << QStringLiteral("%1 %2: %3%")
                      .arg(FImportKind == ImportKind::Project ? QStringLiteral("Opening")
                                                              : QStringLiteral("Importing"))
-                     .arg(QString::fromStdString(NameOf(FImport->Path())))
+                     .arg(QString::fromStdString(FileNameOf(FImport->Path())))
                      .arg(FImport->Percent());
     for (const PendingWrite& write : FWrites)
         parts << QStringLiteral("%1 %2: %3%")
                      .arg(write.verb)
-                     .arg(QString::fromStdString(NameOf(write.run->Path())))
+                     .arg(QString::fromStdString(FileNameOf(write.run->Path())))
                      .arg(write.run->Percent());
     const QString text = parts.join(QStringLiteral("  "));
     if (sStatusBar->PanelText(2) == text) return;

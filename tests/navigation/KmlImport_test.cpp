@@ -13,8 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "canvas/CanvasModel.h"
+#include "navigation/DrawingImport.h"
 #include "navigation/KmlProjection.h"
 #include "navigation/PlacemarkReader.h"
+#include "platform/WorkerJob.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Utm35Settings.h"
@@ -190,7 +193,7 @@ TEST(KmlImport, RefusedFilesGiveTheReadersReason) {
               "converted)");
 }
 
-TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
+TEST(KmlImport, WorkerBuildsTheShapesReportsProgressAndStops) {
     phxtest::TempHome home;
     const std::string path = home.home() + "track.kml";
     std::string coordinates;
@@ -209,9 +212,19 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
         y = lat;
         return true;
     };
+    // The drawing's tables, as the window seeds the worker's model.
+    TCanvasModel drawing;
+    const int earlier = drawing.AddLayer("track");
+    drawing.SetLayerColor(earlier, 0x00FF00);
+    BuiltImport built;
     {
-        KmlImportJob job(path, project, [&] { ++notified; });
-        EXPECT_EQ(job.Path(), path);
+        auto seeded = std::make_unique<TCanvasModel>();
+        seeded->CopyTablesFrom(drawing);
+        platform::WorkerJob job(
+            [&](platform::WorkerJob& j) {
+                built = BuildKmlImport(path, project, std::move(seeded), j);
+            },
+            [&] { ++notified; });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int last = 0;
         bool monotonic = true;
@@ -223,14 +236,22 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
         }
         ASSERT_TRUE(job.Done());
         EXPECT_TRUE(monotonic);
-        EXPECT_TRUE(job.Succeeded()) << job.Error();
+        EXPECT_EQ(job.Failure(), "");
         EXPECT_EQ(job.Percent(), 100);
-        ASSERT_EQ(job.Shapes().lines.size(), 1u);
-        EXPECT_EQ(job.Shapes().lines[0].vertices.size(), static_cast<size_t>(kVertices));
     }
     EXPECT_TRUE(offTheGuiThread);
     EXPECT_EQ(calls, kVertices);
     EXPECT_GE(notified, 3);  // progress steps, then the end
+    // The line and its name on the file's layer, in the layer's colour.
+    ASSERT_FALSE(built.failed);
+    EXPECT_EQ(built.layer, "track");
+    ASSERT_EQ(built.model->FShapes.size(), 2u);
+    const auto* line = dynamic_cast<const TPlovanPolyline*>(built.model->FShapes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Count(), kVertices);
+    EXPECT_EQ(line->FLayerId, earlier);
+    EXPECT_EQ(line->FColor, 0x00FF00u);
+    EXPECT_EQ(built.logLine, "Imported KML/KMZ: " + path + " to layer: track");
 
     // A stop asked for while projecting ends the work at its next progress
     // step; the job asks for it when it is dropped, and then waits.
@@ -241,5 +262,18 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
     EXPECT_EQ(error, "Cancelled");
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, kVertices);
-    KmlImportJob dropped(path, project, {});
+    std::string failure;
+    {
+        platform::WorkerJob dropped(
+            [&](platform::WorkerJob& j) {
+                try {
+                    BuildKmlImport(path, project, std::make_unique<TCanvasModel>(), j);
+                } catch (const platform::WorkStopped&) {
+                    failure = "stopped";
+                    throw;
+                }
+            },
+            {});
+    }
+    EXPECT_EQ(failure, "stopped");
 }
