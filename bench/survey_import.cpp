@@ -8,7 +8,8 @@
 //
 // Counters:
 //   LongestGuiBlockMs  the longest time between two turns of the event loop
-//                      (the gap between two firings of a 1 ms timer)
+//                      (the gap between two firings of a 1 ms timer), from
+//                      the first import to 3 s after the save
 //   RowLateMs          the largest delay between writing a depth line to its
 //                      pseudo-terminal and the program handling it, which is
 //                      the moment its row takes
@@ -16,10 +17,11 @@
 //   RowsMisplaced      XYZ rows more than 1 m from the vessel's true position
 //                      at the moment their depth line was written
 // Goals: LongestGuiBlockMs < 100, RowLateMs < 150, RowsLost 0, RowsMisplaced 0.
+// Also printed: each step's longest gap and its seconds, and every event that
+// took 50 ms or more (its receiver and Qt's event type), to trace a block.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>

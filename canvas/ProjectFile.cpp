@@ -167,9 +167,10 @@ void AppendShape(std::string& out, const TPlovanShape& shape) {
 }
 
 // The four header lines, the WORLD record and the LAYER records.
-void AppendHead(std::string& out, const TCanvasModel& model) {
+void AppendHead(std::string& out, const TCanvasModel& model,
+                const std::optional<platform::DateTime>& createdOn) {
     out.append("# Plovan Helm - VLM\n# Written by Plovan HX\n# Created on: ");
-    AppendCreatedOn(out, platform::Now());
+    AppendCreatedOn(out, createdOn ? *createdOn : platform::Now());
     out.append("\n#\n");
     Record(out, "WORLD")
         .Real(model.FWorldLeft)
@@ -239,7 +240,7 @@ bool DeflateShapes(const std::vector<TPlovanShape*>& shapes, TaskPool& pool, Def
 }  // namespace
 
 void WriteProjectText(const TCanvasModel& model, const std::function<void(std::string&)>& sink,
-                      size_t pieceBytes) {
+                      size_t pieceBytes, const std::optional<platform::DateTime>& createdOn) {
     std::string out;
     // The sink may take the piece; it then starts again empty.
     auto handOver = [&] {
@@ -248,7 +249,7 @@ void WriteProjectText(const TCanvasModel& model, const std::function<void(std::s
         out.reserve(pieceBytes + 4096);
     };
     out.reserve(pieceBytes + 4096);
-    AppendHead(out, model);
+    AppendHead(out, model, createdOn);
     for (const auto& layer : model.FLayers) {
         AppendLayer(out, *layer);
         if (out.size() >= pieceBytes) handOver();
@@ -260,11 +261,13 @@ void WriteProjectText(const TCanvasModel& model, const std::function<void(std::s
     if (!out.empty()) sink(out);
 }
 
-bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes) {
+bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes,
+                      const std::optional<platform::DateTime>& createdOn) {
     bytes.assign(kMagic);
     if (threads <= 1) {
         Deflater deflater(Z_DEFAULT_COMPRESSION, bytes);
-        WriteProjectText(model, [&](std::string& piece) { deflater.Push(piece); });
+        WriteProjectText(model, [&](std::string& piece) { deflater.Push(piece); }, size_t{1} << 20,
+                         createdOn);
         return deflater.Finish();
     }
     bytes.reserve(model.FShapes.size() * 10 + 4096);
@@ -275,7 +278,7 @@ bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& by
     TaskPool pool(threads);
     Deflater deflater(Z_DEFAULT_COMPRESSION, bytes, &pool);
     std::string head;
-    AppendHead(head, model);
+    AppendHead(head, model, createdOn);
     for (const auto& layer : model.FLayers) AppendLayer(head, *layer);
     deflater.Push(head);
     if (!DeflateShapes(model.FShapes, pool, deflater, mutex, changed)) {
@@ -354,10 +357,11 @@ bool TCanvasModel::SaveProject(const QString& fileName, int /*unused*/) {
 
 namespace vlm {
 
-bool SaveProjectFile(const TCanvasModel& model, const std::string& path) {
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path,
+                     const std::optional<platform::DateTime>& createdOn) {
     try {
         std::string bytes;
-        if (!ProjectFileBytes(model, MachineThreads(), bytes)) return false;
+        if (!ProjectFileBytes(model, MachineThreads(), bytes, createdOn)) return false;
         // Through a temporary file beside the file (a link's target) and a
         // rename: a failure or a power loss never leaves a half-written
         // project.

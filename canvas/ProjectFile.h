@@ -22,10 +22,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "canvas/ZlibStream.h"
+#include "platform/VclText.h"
 
 class TCanvasModel;
 
@@ -37,16 +39,18 @@ inline constexpr std::string_view kMagic = "VLM1";
 // uncompressed is a little larger than the text.
 inline constexpr size_t kMaxFileBytes = kMaxInflatedBytes + kMaxInflatedBytes / 1024 + 4096;
 
-// The project text of `model`, with the header stamped by platform::Now(),
-// handed to `sink` in pieces of about `pieceBytes` (the sink may take the
-// piece's content).
+// The project text of `model`, with the header stamped `createdOn` (by
+// default platform::Now()), handed to `sink` in pieces of about `pieceBytes`
+// (the sink may take the piece's content).
 void WriteProjectText(const TCanvasModel& model, const std::function<void(std::string&)>& sink,
-                      size_t pieceBytes = size_t{1} << 20);
+                      size_t pieceBytes = size_t{1} << 20,
+                      const std::optional<platform::DateTime>& createdOn = std::nullopt);
 
 // The project file of `model` at `path` (in the file system's encoding), as
 // TCanvasModel::SaveProject writes it; any one thread may write a model it
-// alone uses.
-bool SaveProjectFile(const TCanvasModel& model, const std::string& path);
+// alone uses (stamped with the moment of the save's start it is given).
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path,
+                     const std::optional<platform::DateTime>& createdOn = std::nullopt);
 
 // The whole project text at once.
 std::string ProjectText(const TCanvasModel& model);
@@ -56,7 +60,8 @@ std::string ProjectText(const TCanvasModel& model);
 // thread alone as one deflate run; with more, shapes are formatted in ranges
 // and the text compressed in blocks on a pool of that many workers. Both
 // hold the same text; false (and only the magic) when compressing failed.
-bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes);
+bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes,
+                      const std::optional<platform::DateTime>& createdOn = std::nullopt);
 
 // True when `bytes` hold no control byte but tab, CR and LF (0x00 to 0x1F,
 // 0x7F): a file without the magic must be text to be read as project text.

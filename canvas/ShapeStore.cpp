@@ -388,7 +388,11 @@ bool TShapeStore::DeleteLayerShapes(int layerId) {
     }
     std::size_t kept = lowest;
     std::vector<TPlovanShape*> gone;
-    gone.reserve(static_cast<std::size_t>(tally->count));
+    try {
+        gone.reserve(static_cast<std::size_t>(tally->count));
+    } catch (const std::bad_alloc&) {
+        // Gathered as they come (Doom).
+    }
     for (std::size_t i = lowest; i < FShapes.size(); ++i) {
         TPlovanShape* s = FShapes[i];
         if (s->FLayerId == layerId) {

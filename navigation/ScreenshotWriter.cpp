@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <filesystem>
+#include <new>
 
 #include "platform/TextFiles.h"
 
@@ -102,7 +103,16 @@ void ScreenshotWriter::Run() {
         const std::vector<Picture> pictures = std::move(FPictures);
         FPictures.clear();
         lock.unlock();
-        const std::string error = WriteCycle(folder, pictures);
+        // A picture that cannot be made (no memory for its rows) fails its
+        // cycle as a file that cannot be written does.
+        std::string error;
+        try {
+            error = WriteCycle(folder, pictures);
+        } catch (const std::bad_alloc&) {
+            error = "Screenshot not written: out of memory";
+        } catch (const std::exception& e) {
+            error = std::string("Screenshot not written: ") + e.what();
+        }
         lock.lock();
         if (!error.empty()) {
             FErrors.push_back(error);

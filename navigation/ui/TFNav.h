@@ -115,7 +115,8 @@ class TFNav : public QMainWindow {
     // the settings key, the caption and the sound velocity lists follow
     // once it is written; a save asked for meanwhile follows it.
     bool AutoSave(std::string* name = nullptr);
-    // Save As; true when the drawing went to the chosen file.
+    // Save As at once, as the close runs it; true when the drawing went to
+    // the chosen file. SaveAs1Click writes beside the window, as Save1Click.
     bool SaveProjectAs();
     // A click at `x` (the status bar's client pixels) on the project panel
     // opens the project folder.
@@ -480,6 +481,10 @@ class TFNav : public QMainWindow {
     void StartAutoSave(const platform::DateTime& now);
     void AutoSaveEnded(const std::string& name, const platform::DateTime& now, bool saved,
                        const std::optional<TSvpLists>& lists);
+    // Save As: the chosen name (the unstored layers emptied), nullopt when
+    // cancelled; the caption or the failure once written.
+    std::optional<std::string> SaveAsName();
+    bool SavedAs(const std::string& name, bool saved);
     bool FAutoSaving = false;
     std::optional<platform::DateTime> FSaveAgainAt;
     std::unique_ptr<platform::GuiWake> FTransferWake;

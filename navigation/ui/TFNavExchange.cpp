@@ -66,7 +66,7 @@ std::string Reason(const WriteRun& run) {
 
 bool LayerHasShapes(const TCanvasModel& canvas, const QString& name) {
     const int id = canvas.FindLayer(name);
-    return id >= 0 && !canvas.GetLayerShapeIds(id).empty();
+    return id >= 0 && canvas.LayerShapeCount(id) > 0;
 }
 
 // The settings' projection for one command, parsed once; nullopt after its

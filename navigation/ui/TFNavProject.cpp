@@ -5,6 +5,7 @@
 // navigation/ScreenshotWriter.h.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -186,12 +187,12 @@ void TFNav::StartAutoSave(const platform::DateTime& now) {
     if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
     FAutoSaving = true;
     StartWrite("Saving", name,
-               [name](const TCanvasModel& copy, platform::WorkerJob&) {
+               [name, now](const TCanvasModel& copy, platform::WorkerJob&) {
                    // 3. The day's folder may have been removed while the
                    // program ran; the failure is this save's own message,
                    // the folders are made quietly.
-                   return vlm::SaveProjectFile(copy, name) ||
-                          (MakeDataFolders() && vlm::SaveProjectFile(copy, name));
+                   return vlm::SaveProjectFile(copy, name, now) ||
+                          (MakeDataFolders() && vlm::SaveProjectFile(copy, name, now));
                },
                [this, name, now, lists](const WriteRun& run) {
                    FAutoSaving = false;
@@ -262,18 +263,39 @@ bool TFNav::CloseWithoutAutoSave(const std::string& name) {
     return true;
 }
 
-void TFNav::SaveAs1Click() { SaveProjectAs(); }
+void TFNav::SaveAs1Click() {
+    const std::optional<std::string> name = SaveAsName();
+    if (!name) return;
+    // 3. Written beside the window from the drawing as it is now.
+    const std::string file = *name;
+    StartWrite(
+        "Saving", file,
+        [file, now = platform::Now()](const TCanvasModel& copy, platform::WorkerJob&) {
+            return vlm::SaveProjectFile(copy, QFile::encodeName(Q(file)).toStdString(), now);
+        },
+        [this, file](const WriteRun& run) { SavedAs(file, run.GetState() == WriteRun::State::Done); });
+}
 
 bool TFNav::SaveProjectAs() {
+    const std::optional<std::string> name = SaveAsName();
+    if (!name) return false;
+    // 3.
+    return SavedAs(*name, fcad->SaveProject(Q(*name)));
+}
+
+std::optional<std::string> TFNav::SaveAsName() {
     // 1.
     SaveDialog1.Filter = QString::fromUtf8(kProjectFilter);
     SaveDialog1.InitialDir = Q(ProjectDialogFolder());
-    if (!SaveDialog1.Execute() || !fcad) return false;
-    const std::string name = SaveDialog1.FileName.toStdString();
-    // 2. 3. The name as the dialog gave it: the dialog adds the extension of
+    if (!SaveDialog1.Execute() || !fcad) return std::nullopt;
+    // 2. The name as the dialog gave it: the dialog adds the extension of
     // the selected filter itself.
     ClearUnstoredLayers(fcad);
-    if (!fcad->SaveProject(SaveDialog1.FileName)) {
+    return SaveDialog1.FileName.toStdString();
+}
+
+bool TFNav::SavedAs(const std::string& name, bool saved) {
+    if (!saved) {
         LogEvent("Save As FAILED: " + name);
         platform::ShowMessage("Could not save " + name);
         return false;

@@ -501,6 +501,7 @@ TEST_F(TFNavProjectLists, SaveAsWritesTheNameAsGivenAndNothingElse) {
     const std::string bare = home.home() + "bare";
     dialogs->fileNames = {QString::fromStdString(bare)};
     w.SaveAs1Click();
+    Settle(w);
 
     ASSERT_EQ(dialogs->fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs->fileDialogs[0].caption, "Dialog Save");
@@ -521,6 +522,7 @@ TEST_F(TFNavProjectLists, SaveAsWritesTheNameAsGivenAndNothingElse) {
 
     // Cancelled: nothing.
     w.SaveAs1Click();
+    Settle(w);
     EXPECT_EQ(dialogs->fileDialogs.size(), 2u);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
@@ -531,6 +533,7 @@ TEST_F(TFNavProject, AFailedSaveAsIsSaidAndKeepsTheCaption) {
     const std::string name = home.home() + "missing/folder/x.vlm";
     dialogs->fileNames = {QString::fromStdString(name)};
     w.SaveAs1Click();
+    Settle(w);
     EXPECT_EQ(dialogs->messages, QStringList{QString::fromStdString("Could not save " + name)});
     EXPECT_TRUE(Logged("Save As FAILED: " + name));
     EXPECT_FALSE(Logged("Saved As: "));
