@@ -136,8 +136,9 @@ void TShapeStore::GrowIdIndex(std::size_t size) {
     }
 }
 
-void TShapeStore::Unindex(const TPlovanShape* shape) {
-    const std::int32_t id = shape->FId;
+void TShapeStore::Unindex(const TPlovanShape* shape) { Unindex(shape->FId, shape); }
+
+void TShapeStore::Unindex(std::int32_t id, const TPlovanShape* shape) {
     if (id >= 0 && static_cast<std::size_t>(id) < FIdIndex.size()) {
         if (FIdIndex[static_cast<std::size_t>(id)] == shape)
             FIdIndex[static_cast<std::size_t>(id)] = nullptr;
@@ -376,31 +377,32 @@ bool TShapeStore::DeleteWhere(const std::function<bool(const TPlovanShape&)>& do
 bool TShapeStore::DeleteLayerShapes(int layerId) {
     const TLayerShapes* tally = LayerShapesOf(layerId);
     if (!tally) return false;
-    // The lowest position holding one of the layer's shapes: the vessel and
-    // the newest track lie at the top of the drawing.
-    std::int32_t left = tally->count;
-    std::size_t lowest = FShapes.size();
-    for (std::size_t i = FShapes.size(); i-- > 0 && left > 0;) {
-        if (FShapes[i]->FLayerId == layerId) {
-            lowest = i;
-            --left;
-        }
-    }
-    std::size_t kept = lowest;
+    // The layer's shapes with their places and ids, from the top of the
+    // drawing down to the lowest of them (the vessel and the newest track lie
+    // at the top), each shape read once: a layer of a million shapes costs
+    // one pass over them. Everything that takes memory comes first.
+    struct Doomed {
+        std::size_t at;
+        TPlovanShape* shape;
+        std::int32_t id;
+    };
+    const auto count = static_cast<std::size_t>(tally->count);
+    std::vector<Doomed> doomed;
     std::vector<TPlovanShape*> gone;
-    try {
-        gone.reserve(static_cast<std::size_t>(tally->count));
-    } catch (const std::bad_alloc&) {
-        // Gathered as they come (Doom).
-    }
-    for (std::size_t i = lowest; i < FShapes.size(); ++i) {
+    doomed.reserve(count);
+    gone.reserve(count);
+    for (std::size_t i = FShapes.size(); i-- > 0 && doomed.size() < count;) {
         TPlovanShape* s = FShapes[i];
-        if (s->FLayerId == layerId) {
-            Unindex(s);
-            Doom(gone, s);
-        } else {
-            FShapes[kept++] = s;
-        }
+        if (s->FLayerId == layerId) doomed.push_back({i, s, s->FId});
+    }
+    // The others close up over them, in drawing order.
+    const std::size_t lowest = doomed.empty() ? FShapes.size() : doomed.back().at;
+    std::size_t kept = lowest;
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        const std::size_t next = it + 1 != doomed.rend() ? (it + 1)->at : FShapes.size();
+        for (std::size_t i = it->at + 1; i < next; ++i) FShapes[kept++] = FShapes[i];
+        Unindex(it->id, it->shape);
+        gone.push_back(it->shape);
     }
     FShapes.resize(kept);
     Discard(gone);

@@ -204,6 +204,8 @@ class TShapeStore {
     void Index(TPlovanShape* shape);
     void GrowIdIndex(std::size_t size);
     void Unindex(const TPlovanShape* shape);
+    // The same for a shape whose id is known (the shape is not read).
+    void Unindex(std::int32_t id, const TPlovanShape* shape);
     void Push(TPlovanShape* shape);
 
     std::vector<std::unique_ptr<TCanvasLayer>> FLayers;  // creation order
