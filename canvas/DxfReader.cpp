@@ -11,6 +11,7 @@
 #include "canvas/DxfTokens.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFiles.h"
+#include "platform/WorkerJob.h"
 
 Q_LOGGING_CATEGORY(lcDxf, "phx.canvas.dxf", QtWarningMsg)
 
@@ -213,14 +214,10 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const 
         result.skipped = reader.Skipped();
         result.imported = result.shapes >= 1 && !reader.LimitReached() && result.failure.empty();
         if (!result.failure.empty()) return result;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         // Out of memory on a damaged file: the shapes made so far stay.
         result.imported = false;
-        result.failure = "out of memory";
-        return result;
-    } catch (const std::exception& e) {
-        result.imported = false;
-        result.failure = e.what();
+        result.failure = platform::CurrentFailure();
         return result;
     }
     model.ZoomExtents();

@@ -1,7 +1,6 @@
 #include "navigation/ImportRun.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -55,11 +54,8 @@ ImportRun::State ImportRun::Advance(TCanvasModel& drawing, std::chrono::millisec
             FinishHandOver(drawing, built_);
             state_ = State::Done;
         }
-    } catch (const std::bad_alloc&) {
-        failure_ = "out of memory";
-        state_ = State::Failed;
-    } catch (const std::exception& e) {
-        failure_ = e.what();
+    } catch (...) {
+        failure_ = platform::CurrentFailure();
         state_ = State::Failed;
     }
     return state_;

@@ -3,9 +3,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <filesystem>
-#include <new>
 
 #include "platform/TextFiles.h"
+#include "platform/WorkerJob.h"
 
 namespace {
 
@@ -108,10 +108,8 @@ void ScreenshotWriter::Run() {
         std::string error;
         try {
             error = WriteCycle(folder, pictures);
-        } catch (const std::bad_alloc&) {
-            error = "Screenshot not written: out of memory";
-        } catch (const std::exception& e) {
-            error = std::string("Screenshot not written: ") + e.what();
+        } catch (...) {
+            error = "Screenshot not written: " + platform::CurrentFailure();
         }
         lock.lock();
         if (!error.empty()) {

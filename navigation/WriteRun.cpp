@@ -1,7 +1,6 @@
 #include "navigation/WriteRun.h"
 
 #include <algorithm>
-#include <new>
 
 #include "canvas/CanvasModel.h"
 
@@ -61,10 +60,8 @@ WriteRun::State WriteRun::Advance(std::chrono::milliseconds budget) {
             job_.reset();
             copy_.reset();
         }
-    } catch (const std::bad_alloc&) {
-        Fail("out of memory");
-    } catch (const std::exception& e) {
-        Fail(e.what());
+    } catch (...) {
+        Fail(platform::CurrentFailure());
     }
     return state_;
 }

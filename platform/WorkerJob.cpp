@@ -21,23 +21,30 @@ bool WorkerJob::Progress(int percent) {
 void WorkerJob::Run() {
     try {
         work_(*this);
-    } catch (const WorkStopped&) {
-        failure_ = "stopped";
-    } catch (const std::bad_alloc&) {
-        failure_ = "out of memory";
-    } catch (const std::exception& e) {
-        // Copying the text takes memory too; the short words below do not
-        // (they fit in the string itself).
-        try {
-            failure_ = e.what();
-        } catch (...) {
-        }
-        if (failure_.empty()) failure_ = "unknown error";
     } catch (...) {
-        failure_ = "unknown error";
+        failure_ = CurrentFailure();
     }
     done_.store(true, std::memory_order_release);
     if (notify_) notify_();
+}
+
+std::string CurrentFailure() noexcept {
+    // The short words fit in the string itself: naming them takes no memory.
+    try {
+        throw;
+    } catch (const WorkStopped&) {
+        return "stopped";
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        try {
+            std::string what = e.what();
+            if (!what.empty()) return what;
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return "unknown error";
 }
 
 }  // namespace platform

@@ -57,4 +57,9 @@ class WorkerJob {
 // Thrown by a work that ends because it was asked to stop.
 struct WorkStopped {};
 
+// Inside a catch block: why the exception being handled ended a piece of
+// work: "stopped" for WorkStopped, "out of memory" for std::bad_alloc, an
+// exception's own text, else "unknown error".
+std::string CurrentFailure() noexcept;
+
 }  // namespace platform

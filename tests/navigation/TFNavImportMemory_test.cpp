@@ -19,6 +19,7 @@
 #include "navigation/ui/TFNav.h"
 #include "platform/Dialogs.h"
 #include "tests/support/Pty.h"
+#include "tests/support/ReplacedNew.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/ScopedDialogs.h"
 #include "tests/support/TempHome.h"
@@ -28,33 +29,16 @@ namespace {
 std::atomic<std::size_t> g_refuseFrom{0};  // 0: every block is given
 std::thread::id g_gui;
 
-void* Take(std::size_t size) {
+}  // namespace
+
+void* phxtest::TakeBlock(std::size_t size) {
     const std::size_t from = g_refuseFrom.load(std::memory_order_relaxed);
     if (from != 0 && size >= from && std::this_thread::get_id() != g_gui) throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Take(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void phxtest::GiveBlock(void* p) noexcept { std::free(p); }
 
 TEST(TFNavImportMemory, AWorkerOutOfMemoryFailsTheImportAndTheProgramGoesOn) {
     phxtest::TempHome home;
