@@ -368,9 +368,11 @@ bool TFNav::FormCloseQuery() {
     // An import or open under way ends here; its worker stops at its next
     // step.
     CancelImport("the program closed");
-    FStoppedImports.clear();
-    // Saves and exports under way are written to their end.
-    FinishWrites();
+    if (FTransfers) {
+        FTransfers->DropStopped();
+        // Saves and exports under way are written to their end.
+        FTransfers->FinishWrites();
+    }
     // A screenshot still being written gets a few seconds; the worker stops
     // with the window at the latest.
     WaitForScreenshots(5000);

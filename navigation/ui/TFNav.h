@@ -24,11 +24,11 @@
 #include "navigation/DepthPipeline.h"
 #include "navigation/Echogram.h"
 #include "navigation/GnssSentences.h"
+#include "navigation/FileTransfers.h"
 #include "navigation/ImportRun.h"
 #include "navigation/RetryingWriter.h"
 #include "navigation/ScreenGrab.h"
 #include "navigation/SoundingRowWriter.h"
-#include "navigation/WriteRun.h"
 #include "platform/FileDialogs.h"
 #include "platform/GuiWake.h"
 #include "platform/VclText.h"
@@ -138,9 +138,9 @@ class TFNav : public QMainWindow {
     // and its shapes handed to the drawing on the event loop's turns, while
     // status panel 2 shows its percentage; Import and Open are refused until
     // its last shape is in, New stops it (and says so), as does the close.
-    bool ImportRunning() const { return FImport != nullptr; }
+    bool ImportRunning() const { return FTransfers && FTransfers->Import(); }
     // A save or an export is being written beside the window.
-    bool WriteRunning() const { return !FWrites.empty(); }
+    bool WriteRunning() const { return FTransfers && FTransfers->Writing(); }
 
     // One cycle of screenshots of every monitor: grabbed here, written by the
     // screenshot worker; a cycle due while the last one is written is skipped.
@@ -453,47 +453,30 @@ class TFNav : public QMainWindow {
     std::string FCurrentFile;
     // The XYZ import memory: each file's last-write time at its last import.
     std::map<std::string, std::filesystem::file_time_type> FXyzImportTimes;
-    // The import or open in flight (TFNavExchange.cpp): its worker wakes
-    // TransferTick, and so does FTransferTimer on each turn of the event loop
-    // while the shapes go in. A stopped run ends on its worker and is dropped
-    // then; the wake-up call outlives them all.
+    // Imports, opens, saves and exports beside the window (TFNavExchange.cpp),
+    // made with the first of them.
+    FileTransfers& Transfers();
+    std::unique_ptr<FileTransfers> FTransfers;
     enum class ImportKind { Kml, Xyz, Dxf, Project };
-    // The wake-up call and the slice timer, made at the first transfer.
-    void StartTransfers();
     void StartImport(ImportKind kind, const std::string& file, ImportRun::Build build);
-    void TransferTick();
-    void ImportEnded();
+    void ImportEnded(const ImportRun& run);
+    // Stops the import or open in flight and says so (message window, event
+    // log); nothing when none is.
     void CancelImport(const std::string& why);
     // True, after a message, when an import or open is in flight.
     bool RefusedWhileImporting(const std::string& command);
     void ShowTransferStatus();
-    // Files written from the drawing (saves, exports): each copied on the
-    // event loop's turns and written on its worker; `ended` runs here once
-    // it is over. At the close every one is taken to its end.
-    struct PendingWrite {
-        std::unique_ptr<WriteRun> run;
-        std::function<void(const WriteRun&)> ended;
-        QString verb;  // the status panel's "Saving", "Exporting"
-    };
-    void StartWrite(const char* verb, const std::string& path, WriteRun::Write write,
-                    std::function<void(const WriteRun&)> ended);
-    void FinishWrites();
+    ImportKind FImportKind = ImportKind::Kml;
+    std::optional<std::filesystem::file_time_type> FImportFileTime;  // XYZ: as it was read
     void StartAutoSave(const platform::DateTime& now);
     void AutoSaveEnded(const std::string& name, const platform::DateTime& now, bool saved,
                        const std::optional<TSvpLists>& lists);
+    bool FAutoSaving = false;
+    std::optional<platform::DateTime> FSaveAgainAt;
     // Save As: the chosen name (the unstored layers emptied), nullopt when
     // cancelled; the caption or the failure once written.
     std::optional<std::string> SaveAsName();
     bool SavedAs(const std::string& name, bool saved);
-    bool FAutoSaving = false;
-    std::optional<platform::DateTime> FSaveAgainAt;
-    std::unique_ptr<platform::GuiWake> FTransferWake;
-    QTimer* FTransferTimer = nullptr;
-    std::vector<PendingWrite> FWrites;
-    ImportKind FImportKind = ImportKind::Kml;
-    std::optional<std::filesystem::file_time_type> FImportFileTime;  // XYZ: as it was read
-    std::unique_ptr<ImportRun> FImport;
-    std::vector<std::unique_ptr<ImportRun>> FStoppedImports;
     std::unique_ptr<ScreenshotWriter> FScreenshotWriter;
     std::set<std::string> FScreenshotsNotTaken;  // positions already logged as not taken
     bool FShown = false;

@@ -4,13 +4,10 @@
 // the moment.
 #include <QAction>
 #include <QMenu>
-#include <QStringList>
-#include <QTimer>
 #include <QToolButton>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #include "canvas/DxfWriter.h"
 #include "canvas/PlovanCanvas.h"
@@ -120,8 +117,8 @@ void TFNav::Export1Click() {
     }
     // 3. The drawing as it is now is written beside the window.
     if (ext == ".dxf") {
-        StartWrite(
-            "Exporting", name,
+        Transfers().StartWrite(
+            name, QStringLiteral("Exporting"),
             [name](const TCanvasModel& copy, platform::WorkerJob& job) {
                 return ExportDXF(copy, QString::fromStdString(name),
                                  [&job](int percent) { job.Progress(percent); });
@@ -147,8 +144,8 @@ void TFNav::Export1Click() {
     if (!projection) return;
     const auto doc = std::make_shared<KmlDocument>();
     const double vesselEasting = g_Survey.GridEasting, vesselNorthing = g_Survey.GridNorthing;
-    StartWrite(
-        "Exporting", name,
+    Transfers().StartWrite(
+        name, QStringLiteral("Exporting"),
         [=, p = *projection](const TCanvasModel& copy, platform::WorkerJob& job) {
             *doc = BuildKmlDocument(
                 copy, FileNameOf(name),
@@ -175,23 +172,6 @@ void TFNav::Export1Click() {
             const std::string folder = FolderOf(name);
             if (!folder.empty()) platform::shell().OpenFolder(folder);
         });
-}
-
-void TFNav::StartWrite(const char* verb, const std::string& path, WriteRun::Write write,
-                       std::function<void(const WriteRun&)> ended) {
-    StartTransfers();
-    platform::GuiWake* wake = FTransferWake.get();
-    FWrites.push_back({std::make_unique<WriteRun>(path, *fcad, std::move(write),
-                                                  [wake] { wake->Wake(); }),
-                       std::move(ended), QString::fromUtf8(verb)});
-    TransferTick();
-}
-
-void TFNav::FinishWrites() {
-    while (!FWrites.empty()) {
-        TransferTick();
-        if (!FWrites.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void TFNav::Import1Click() {
@@ -253,98 +233,44 @@ void TFNav::Import1Click() {
     }
 }
 
-void TFNav::StartTransfers() {
-    if (!FTransferWake)
-        FTransferWake = std::make_unique<platform::GuiWake>([this] { TransferTick(); });
-    if (!FTransferTimer) {
-        // Zero: the slices run on every turn of the event loop.
-        FTransferTimer = new QTimer(this);
-        FTransferTimer->setInterval(0);
-        connect(FTransferTimer, &QTimer::timeout, this,
-                [this] { platform::GuardHandler([this] { TransferTick(); }); });
-    }
+FileTransfers& TFNav::Transfers() {
+    if (!FTransfers)
+        FTransfers = std::make_unique<FileTransfers>(*fcad, [this] { ShowTransferStatus(); });
+    return *FTransfers;
 }
 
 void TFNav::StartImport(ImportKind kind, const std::string& file, ImportRun::Build build) {
-    StartTransfers();
-    platform::GuiWake* wake = FTransferWake.get();
     FImportKind = kind;
     FImportFileTime.reset();
-    FImport = std::make_unique<ImportRun>(file, *fcad, std::move(build), [wake] { wake->Wake(); });
+    Transfers().StartImport(
+        file, kind == ImportKind::Project ? QStringLiteral("Opening") : QStringLiteral("Importing"),
+        std::move(build), [this](const ImportRun& run) { ImportEnded(run); });
     for (QAction* action : {Import1, Open1}) action->setEnabled(false);
     bOpen->setEnabled(false);
     ShowTransferStatus();
 }
 
-void TFNav::TransferTick() {
-    if (!fcad) return;
-    // Stopped runs are dropped once their workers have ended.
-    std::erase_if(FStoppedImports, [](const auto& run) { return run->WorkerDone(); });
-    // A slice of each hand-over and copy per turn, short enough for the
-    // survey's handlers to run between two of them.
-    constexpr std::chrono::milliseconds kSlice(10);
-    bool slicing = false;
-    std::vector<PendingWrite> ended;
-    for (auto it = FWrites.begin(); it != FWrites.end();) {
-        const WriteRun::State state = it->run->Advance(kSlice);
-        slicing = slicing || state == WriteRun::State::Copying;
-        if (state == WriteRun::State::Done || state == WriteRun::State::Failed) {
-            ended.push_back(std::move(*it));
-            it = FWrites.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    const ImportRun::State state =
-        FImport ? FImport->Advance(*fcad, kSlice) : ImportRun::State::Building;
-    slicing = slicing || (FImport && state == ImportRun::State::HandingOver);
-    if (slicing)
-        FTransferTimer->start();
-    else
-        FTransferTimer->stop();
-    ShowTransferStatus();
-    // Last: what they do at their end may show a box (and run the event
-    // loop meanwhile).
-    for (const PendingWrite& write : ended) write.ended(*write.run);
-    if (FImport && (state == ImportRun::State::Done || state == ImportRun::State::Failed))
-        ImportEnded();
-}
-
 void TFNav::ShowTransferStatus() {
     if (sStatusBar->PanelCount() < 3) return;
-    QStringList parts;
-    if (FImport)
-        parts << QStringLiteral("%1 %2: %3%")
-                     .arg(FImportKind == ImportKind::Project ? QStringLiteral("Opening")
-                                                             : QStringLiteral("Importing"))
-                     .arg(QString::fromStdString(FileNameOf(FImport->Path())))
-                     .arg(FImport->Percent());
-    for (const PendingWrite& write : FWrites)
-        parts << QStringLiteral("%1 %2: %3%")
-                     .arg(write.verb)
-                     .arg(QString::fromStdString(FileNameOf(write.run->Path())))
-                     .arg(write.run->Percent());
-    const QString text = parts.join(QStringLiteral("  "));
+    const QString text = FTransfers ? FTransfers->Status() : QString();
     if (sStatusBar->PanelText(2) == text) return;
     sStatusBar->SetPanelText(2, text);
     sStatusBar->SetPanelWidth(2, sStatusBar->TextWidth(text) + 20);
 }
 
-void TFNav::ImportEnded() {
-    const std::unique_ptr<ImportRun> run = std::move(FImport);
+void TFNav::ImportEnded(const ImportRun& run) {
     for (QAction* action : {Import1, Open1}) action->setEnabled(true);
     bOpen->setEnabled(true);
-    ShowTransferStatus();
-    const std::string& file = run->Path();
-    const BuiltImport& built = run->Result();
+    const std::string& file = run.Path();
+    const BuiltImport& built = run.Result();
     if (FImportKind == ImportKind::Project) {
-        if (run->GetState() == ImportRun::State::Failed) {
+        if (run.GetState() == ImportRun::State::Failed) {
             // A file that cannot be read leaves the drawing as it was, and
             // the current project stays.
             Log("Open FAILED: " + file +
-                (run->Failure().empty() ? "" : " (" + run->Failure() + ")"));
+                (run.Failure().empty() ? "" : " (" + run.Failure() + ")"));
             platform::ShowMessage("Could not open " + file +
-                                  (run->Failure().empty() ? "" : ": " + run->Failure()));
+                                  (run.Failure().empty() ? "" : ": " + run.Failure()));
             return;
         }
         // 3. 4.
@@ -360,16 +286,16 @@ void TFNav::ImportEnded() {
         EnsureStandardLayers(fcad);
         return;
     }
-    if (run->GetState() == ImportRun::State::Failed) {
+    if (run.GetState() == ImportRun::State::Failed) {
         for (const QString& message : built.messages) platform::ShowMessage(message);
-        if (!run->Failure().empty()) {
+        if (!run.Failure().empty()) {
             // The work itself failed (memory, a damaged file): the drawing
             // keeps what it had.
             const char* what = FImportKind == ImportKind::Kml   ? "Failed to load KML/KMZ file: "
                                : FImportKind == ImportKind::Xyz ? "Failed to import XYZ file: "
                                                                 : "DXF load failed: ";
-            Log("Import FAILED: " + file + " (" + run->Failure() + ")");
-            platform::ShowMessage(what + file + " (" + run->Failure() + ")");
+            Log("Import FAILED: " + file + " (" + run.Failure() + ")");
+            platform::ShowMessage(what + file + " (" + run.Failure() + ")");
         }
         EnsureStandardLayers(fcad);
         return;
@@ -384,13 +310,10 @@ void TFNav::ImportEnded() {
 }
 
 void TFNav::CancelImport(const std::string& why) {
-    std::erase_if(FStoppedImports, [](const auto& run) { return run->WorkerDone(); });
-    if (!FImport) return;
-    FTransferTimer->stop();
-    FImport->Stop();
+    const std::optional<std::string> path = FTransfers ? FTransfers->StopImport() : std::nullopt;
+    if (!path) return;
     const std::string text = std::string(FImportKind == ImportKind::Project ? "Open" : "Import") +
-                             " of " + FImport->Path() + " cancelled: " + why;
-    FStoppedImports.push_back(std::move(FImport));
+                             " of " + *path + " cancelled: " + why;
     for (QAction* action : {Import1, Open1}) action->setEnabled(true);
     bOpen->setEnabled(true);
     ShowTransferStatus();
@@ -399,9 +322,9 @@ void TFNav::CancelImport(const std::string& why) {
 }
 
 bool TFNav::RefusedWhileImporting(const std::string& command) {
-    if (!FImport) return false;
+    if (!ImportRunning()) return false;
     platform::ShowMessage(command + " is possible once the " +
                           (FImportKind == ImportKind::Project ? "open" : "import") + " of " +
-                          FImport->Path() + " has ended.");
+                          FTransfers->Import()->Path() + " has ended.");
     return true;
 }

@@ -186,7 +186,7 @@ void TFNav::StartAutoSave(const platform::DateTime& now) {
     std::optional<TSvpLists> lists;
     if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
     FAutoSaving = true;
-    StartWrite("Saving", name,
+    Transfers().StartWrite(name, QStringLiteral("Saving"),
                [name, now](const TCanvasModel& copy, platform::WorkerJob&) {
                    // 3. The day's folder may have been removed while the
                    // program ran; the failure is this save's own message,
@@ -268,8 +268,8 @@ void TFNav::SaveAs1Click() {
     if (!name) return;
     // 3. Written beside the window from the drawing as it is now.
     const std::string file = *name;
-    StartWrite(
-        "Saving", file,
+    Transfers().StartWrite(
+        file, QStringLiteral("Saving"),
         [file, now = platform::Now()](const TCanvasModel& copy, platform::WorkerJob&) {
             return vlm::SaveProjectFile(copy, QFile::encodeName(Q(file)).toStdString(), now);
         },
