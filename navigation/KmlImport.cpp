@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include "canvas/TaskPool.h"
 #include "navigation/PlacemarkReader.h"
