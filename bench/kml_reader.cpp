@@ -18,9 +18,12 @@
 #include <string>
 #include <thread>
 
+#include "canvas/CanvasModel.h"
+#include "navigation/DrawingImport.h"
 #include "navigation/KmlImport.h"
 #include "navigation/PlacemarkReader.h"
 #include "platform/TextFiles.h"
+#include "platform/WorkerJob.h"
 
 namespace {
 
@@ -161,12 +164,16 @@ void BM_DropAnImportJobMidFile(benchmark::State& state) {
         path, state.range(0) ? UnmatchedEndTags(80000, 50) : ShortTuples("LineString"));
     double stopSeconds = 0;
     for (auto _ : state) {
-        auto job = std::make_unique<KmlImportJob>(
-            path,
-            [](double lat, double lon, double& x, double& y) {
-                x = lon;
-                y = lat;
-                return true;
+        auto job = std::make_unique<platform::WorkerJob>(
+            [&path](platform::WorkerJob& j) {
+                BuildKmlImport(
+                    path,
+                    [](double lat, double lon, double& x, double& y) {
+                        x = lon;
+                        y = lat;
+                        return true;
+                    },
+                    std::make_unique<TCanvasModel>(), j);
             },
             std::function<void()>{});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -39,24 +39,18 @@
 #include "navigation/ui/TFNav.h"
 #include "platform/IniFile.h"
 #include "platform/SerialPort.h"
+#include "SurveyBench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace surveybench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSeconds = 3600;
 constexpr int kGnssEpochs = 10 * kSeconds;  // 10 Hz for an hour
 constexpr int kDepthLines = 20 * kSeconds;  // 20 Hz for an hour
 constexpr int kStallSeconds = 20;   // no progress for this long ends the run
-
-std::string Nmea(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body.substr(1)) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
 
 // The hour's bytes, one text per second.
 std::vector<std::string> GnssHour() {
@@ -97,78 +91,6 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-size_t CountLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);) ++n;
-    return n;
-}
-
-// The rows under a file's header; 0 when the file is missing.
-size_t CountRows(const std::string& path) {
-    const size_t lines = CountLines(path);
-    return lines > 0 ? lines - 1 : 0;
-}
-
-struct Pty {
-    int master = -1, slave = -1;
-    bool Open(const std::string& com) {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return false;
-        fs::create_directories(platform::SerialPort::PortLinkDir());
-        const std::string link = platform::SerialPort::PortLinkDir() + com;
-        fs::remove(link);
-        fs::create_symlink(name, link);
-        return true;
-    }
-    ~Pty() {
-        if (master >= 0) ::close(master);
-        if (slave >= 0) ::close(slave);
-    }
-};
-
-void WriteAll(int fd, const std::string& bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + at, std::min<size_t>(bytes.size() - at, 4096));
-        if (n > 0)
-            at += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR && errno != EAGAIN)
-            return;
-    }
-}
-
-void StoreSettings() {
-    platform::IniFile ini(SettingsFilePath());
-    // The keys the window has no default for; Delay, NMEA LOG and the rest
-    // take the device settings window's own defaults, except the logs, on.
-    for (const auto& [section, port] : {std::pair{"GPS1 COMUNICATION SETTINGS", "COM3"},
-                                        std::pair{"SENSOR COMUNICATION SETTINGS", "COM4"}}) {
-        ini.WriteString(section, "Port No", port);
-        ini.WriteString(section, "Baud Rate", "115200");
-        ini.WriteString(section, "NMEA LOG", "True");
-        ini.WriteString(section, "Log Time", "False");
-    }
-    ini.WriteString("SENSOR COMUNICATION SETTINGS", "Sensor Enabled", "1");
-    ini.WriteString("SENSOR COMUNICATION SETTINGS", "cSBESMessage", "NMEA DPT");
-    ini.WriteString("SENSOR COMUNICATION SETTINGS", "eSBESFormat", "%*6s,%lf");
-    ini.WriteString("ECHOSOUNDER_OFFSETS", "Offset A", "0.5");
-    ini.WriteString("ECHOSOUNDER_OFFSETS", "Offset C", "1.5");
-    ini.WriteString("ECHOSOUNDER_OFFSETS", "SV", "1530");
-    ini.WriteString("ECHOSOUNDER_OFFSETS", "Tide Height", "0.2");
-    ini.WriteString("SCREENSHOT", "Interval", "0");
-    // WGS 84 in UTM zone 32.
-    const std::pair<const char*, const char*> geodetic[] = {
-        {"SemiMajorAxis", "6378137"}, {"InverseFlattening", "0.0033528106647474"},
-        {"X_Rotation", "0"},          {"Y_Rotation", "0"},
-        {"Z_Rotation", "0"},          {"X_Shift", "0"},
-        {"Y_Shift", "0"},             {"Z_Shift", "0"},
-        {"Scale_PPM", "0"},           {"Central_Meridian", "9"},
-        {"Reference_Latitude", "0"},  {"Scale_Factor", "0.9996"},
-        {"False_Easting", "500000"},  {"False_Northing", "0"}};
-    for (const auto& [key, value] : geodetic) ini.WriteString("GEODETIC_PARAMETERS", key, value);
 }
 
 void BM_SurveyHour(benchmark::State& state) {

@@ -376,6 +376,20 @@ void TCanvasModel::RemoveSelectedShapes() {
     Redraw();
 }
 
+std::vector<TPlovanShape*> TCanvasModel::TakeAllShapes() {
+    CancelDrawing();
+    FSelect.Reset();
+    return FStore.TakeAll();
+}
+
+void TCanvasModel::CopyTablesFrom(const TCanvasModel& other) {
+    FStore.CopyTables(other.FStore);
+    SetClientSize(other.ClientWidth(), other.ClientHeight());
+    ApplyView(other.View().Rect());
+    FDefaultTextHAlign = other.FDefaultTextHAlign;
+    static_cast<TCanvasOverlayData&>(*this) = other;
+}
+
 void TCanvasModel::RemoveAllShapesAndLayers() {
     CancelDrawing();
     FStore.DeleteAllShapesAndLayers();

@@ -210,7 +210,27 @@ public:
                            const TShapeStore::LayerTallies& tallies) {
         FStore.AppendBuilt(shapes, tallies);
     }
+    // Brings the culling index up to date now (its cost follows what
+    // changed since its last refresh), so that shapes appended in slices are
+    // indexed slice by slice rather than all at the next frame.
+    void IndexShapes() { FStore.CullingIndex(); }
+    // The count of the layer's shapes, without visiting them.
+    int LayerShapeCount(int layerId) const {
+        const TLayerShapes* tally = FStore.LayerShapesOf(layerId);
+        return tally ? tally->count : 0;
+    }
     void ReserveShapes(std::size_t count) { FStore.ReserveShapes(count); }
+    // Every shape leaves the drawing unfreed, in drawing order, and belongs
+    // to the caller (the selection empties); the next id stays. No redraw.
+    std::vector<TPlovanShape*> TakeAllShapes();
+    // While held, deleted shapes stay in memory (TShapeStore::HoldDeletions).
+    void HoldDeletions() { FStore.HoldDeletions(); }
+    void ReleaseDeletions() { FStore.ReleaseDeletions(); }
+    // The tables of `other` without its shapes, for a model that has none:
+    // its layers (ids, names and settings), fonts, current layer and font,
+    // view, text alignment default, soundings and sounding style. A model
+    // seeded so builds shapes exactly as `other` would.
+    void CopyTablesFrom(const TCanvasModel& other);
     // Reserves the next shape id (a shape being drawn takes its id early).
     int TakeNextShapeId() { return FStore.TakeNextShapeId(); }
 
@@ -432,11 +452,13 @@ public:
     // Before the view keeps the control's aspect (Resize).
     TPlovanNotifyEvent OnResize;
 
+    // Marks the back buffer and invalidates, as Redraw, after a change the
+    // store has already told its culling index of (shapes appended, deleted
+    // through the store).
+    void DrawingChanged();
+
 protected:
     TShapeStore& Store() { return FStore; }
-    // Marks the back buffer and invalidates, as Redraw, after a change the
-    // store has already told its culling index of.
-    void DrawingChanged();
     // Steps of the commands (CanvasCommands.cpp).
     // A tool picked while a command was in progress: ends that command as
     // Escape does, so the new tool starts clean.

@@ -29,24 +29,10 @@ void TCanvasModel::Resize() {
 }
 
 void TCanvasModel::ZoomExtents() {
-    bool any = false;
+    // The culling index keeps the shown shapes' box by runs: a drawing of
+    // millions of shapes is not visited shape by shape.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (const TPlovanShape* s : FShapes) {
-        if (s->FVisible != 1) continue;
-        // Boxes beyond 1e15 m are garbage from a file, not a drawing.
-        if (!(s->FMinX >= -1e15 && s->FMaxX <= 1e15 && s->FMinY >= -1e15 && s->FMaxY <= 1e15 &&
-              s->FMinX <= s->FMaxX && s->FMinY <= s->FMaxY))
-            continue;
-        if (!any) {
-            minX = s->FMinX, minY = s->FMinY, maxX = s->FMaxX, maxY = s->FMaxY;
-            any = true;
-        } else {
-            minX = std::min(minX, s->FMinX);
-            minY = std::min(minY, s->FMinY);
-            maxX = std::max(maxX, s->FMaxX);
-            maxY = std::max(maxY, s->FMaxY);
-        }
-    }
+    const bool any = FStore.CullingIndex().ShownExtent(minX, minY, maxX, maxY);
     View();
     if (FView.ShowBox(any, minX, minY, maxX, maxY)) ViewChanged();
 }

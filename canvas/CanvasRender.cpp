@@ -1,12 +1,17 @@
 // The paint cycle of the map canvas: the back buffer with the grid and the
 // shape pass, then the overlays of each frame.
 #include <QString>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
+#include "canvas/CanvasPicking.h"
 #include "canvas/GdiCanvas.h"
 #include "canvas/PixelDrawing.h"
 #include "canvas/PlovanCanvas.h"
@@ -113,7 +118,12 @@ std::vector<TPointD> ClipRing(std::vector<TPointD> ring, double xmin, double ymi
 QImage TPlovanCanvas::renderFrame() {
     const int w = width(), h = height();
     if (w <= 0 || h <= 0) return {};
-    if (FNeedsRedraw || FBackBuffer.width() != w || FBackBuffer.height() != h) RebuildBackBuffer();
+    if (FNeedsRedraw || FPicking || FBackBuffer.width() != w || FBackBuffer.height() != h)
+        RebuildBackBuffer();
+    return ComposeFrame();
+}
+
+QImage TPlovanCanvas::ComposeFrame() {
     QImage frame = FBackBuffer;  // painting detaches the copy
     GdiCanvas canvas(frame);
     DrawRubberBand(canvas);
@@ -127,23 +137,61 @@ QImage TPlovanCanvas::renderFrame() {
     return frame;
 }
 
+QImage TPlovanCanvas::PaintedFrame() {
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return {};
+    const bool resized = FBackBuffer.width() != w || FBackBuffer.height() != h;
+    if (resized || !(FNeedsRedraw || FPicking)) return renderFrame();
+    if (!RebuildInSlices()) {
+        // The last back buffer stands meanwhile; the next slice runs at the
+        // next turn of the event loop.
+        QTimer::singleShot(0, this, [this] { ScheduleUpdate(); });
+    }
+    return ComposeFrame();
+}
+
 void TPlovanCanvas::RebuildBackBuffer() {
     const int w = width(), h = height();
     if (w <= 0 || h <= 0) return;
+    // A picking under way is overtaken.
+    FPicking.reset();
+    const std::unique_ptr<Picking> picking = BeginPicking(false);
+    Pick(*picking, std::nullopt);
+    DrawBackBuffer(*picking);
+}
+
+bool TPlovanCanvas::RebuildInSlices() {
+    const auto deadline = std::chrono::steady_clock::now() + FPaintSlice;
+    if (!FPicking) FPicking = BeginPicking(true);
+    if (!Pick(*FPicking, deadline)) return false;
+    // Picks made for another scale or client size would draw another frame:
+    // the picking starts again. A pan keeps them (only the margins it
+    // uncovers wait for the next rebuild).
+    if (FPicking->w != width() || FPicking->h != height() ||
+        FPicking->right - FPicking->left != FWorldRight - FWorldLeft ||
+        FPicking->top - FPicking->bottom != FWorldTop - FWorldBottom) {
+        FPicking.reset();
+        FNeedsRedraw = true;
+        return false;
+    }
+    DrawBackBuffer(*FPicking);
+    FPicking.reset();
+    return true;
+}
+
+void TPlovanCanvas::DrawBackBuffer(Picking& picking) {
+    const int w = width(), h = height();
     if (FBackBuffer.width() != w || FBackBuffer.height() != h ||
         FBackBuffer.format() != QImage::Format_RGB32)
         FBackBuffer = QImage(w, h, QImage::Format_RGB32);
-    {
-        GdiCanvas canvas(FBackBuffer);
-        canvas.SetBrushColor(FBackgroundColor);
-        canvas.SetBrushStyle(bsSolid);
-        canvas.FillRect(0, 0, w, h);
-        DrawMapBackground(canvas);
-        if (FGridOnTop == 0) DrawGrid(canvas);
-        DrawShapes(canvas);
-        if (FGridOnTop == 1) DrawGrid(canvas);
-    }
-    FNeedsRedraw = false;
+    GdiCanvas canvas(FBackBuffer);
+    canvas.SetBrushColor(FBackgroundColor);
+    canvas.SetBrushStyle(bsSolid);
+    canvas.FillRect(0, 0, w, h);
+    DrawMapBackground(canvas);
+    if (FGridOnTop == 0) DrawGrid(canvas);
+    DrawPicked(canvas, picking);
+    if (FGridOnTop == 1) DrawGrid(canvas);
 }
 
 void TPlovanCanvas::DrawOverlayHook(GdiCanvas&) {}
@@ -156,45 +204,71 @@ TColor TPlovanCanvas::ContrastColor(TColor colour) const {
 // ---------------------------------------------------------------------------
 // Shapes
 
-void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
+std::unique_ptr<TPlovanCanvas::Picking> TPlovanCanvas::BeginPicking(bool sliced) {
+    auto p = std::make_unique<Picking>();
+    // Changes from here on ask for the next rebuild.
+    FNeedsRedraw = false;
     FLastDrawnCount = 0;
-    // Layer visibility and liveness by id, looked up once per shape.
-    constexpr uint8_t kVisible = 1, kLive = 2;
-    const int layerSlots = std::max(FNextLayerId, 0) + 1;
-    std::vector<uint8_t> layerState(static_cast<std::size_t>(layerSlots), 0);
+    p->layerSlots = std::max(FNextLayerId, 0) + 1;
+    p->layerState.assign(static_cast<std::size_t>(p->layerSlots), 0);
     for (const auto& layer : FLayers) {
-        if (layer->Id < 0 || layer->Id >= layerSlots) continue;
-        if (layer->Visible == 1) layerState[layer->Id] |= kVisible;
-        if (layer->Tag == 1) layerState[layer->Id] |= kLive;
+        if (layer->Id < 0 || layer->Id >= p->layerSlots) continue;
+        if (layer->Visible == 1) p->layerState[layer->Id] |= Picking::kVisible;
+        if (layer->Tag == 1) p->layerState[layer->Id] |= Picking::kLive;
     }
-
-    const int w = width() < 2 ? 1 : width();
-    const int h = height() < 2 ? 1 : height();
-    const double left = FWorldLeft, right = FWorldRight, top = FWorldTop, bottom = FWorldBottom;
-    const double d = (right - left > 0 ? right - left : 1) / w;  // world size of a pixel
-    const shapedraw::ViewMap pixels(left, right, top, bottom, w, h);  // as the shapes draw
-
+    p->w = width() < 2 ? 1 : width();
+    p->h = height() < 2 ? 1 : height();
+    p->left = FWorldLeft, p->right = FWorldRight, p->top = FWorldTop, p->bottom = FWorldBottom;
+    p->d = (p->right - p->left > 0 ? p->right - p->left : 1) / p->w;
+    p->columns = p->w / 60 + 2, p->rows = p->h / 60 + 2;
+    p->cells.assign(static_cast<std::size_t>(p->columns) * p->rows, 0);
     // The picks of shapes are kept from frame to frame: a full view lists
     // most of the drawing, and a fresh list each frame costs its pages anew.
-    std::vector<ShapePick>& shapes = FShapePicks;
-    shapes.clear();
-    std::vector<ShapePick> texts;
-    const int columns = w / 60 + 2, rows = h / 60 + 2;
-    std::vector<uint8_t> cells(static_cast<std::size_t>(columns) * rows, 0);
-    int64_t lastPx = -9999, lastPy = -9999;
-    bool anyFootprint = false;
+    FShapePicks.clear();
+    std::size_t inView = 0;
+    Store().CullingIndex().ForEachRangeInView(p->left, p->right, p->bottom, p->top,
+                                              [&](std::size_t first, std::size_t last) {
+                                                  p->ranges.emplace_back(first, last);
+                                                  inView += last - first;
+                                              });
+    p->list = &FShapes;
+    // A view of few shapes is picked at once; the drawing's list serves.
+    if (sliced && inView >= kSlicedPicking) {
+        p->sliced = true;
+        p->copy = FShapes;
+        p->list = &p->copy;
+        p->held = &Store();
+        p->held->HoldDeletions();
+    }
+    return p;
+}
 
-    Store().CullingIndex().ForEachRangeInView(left, right, bottom, top, [&](std::size_t first,
-                                                                            std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            if (i + kAhead < last) __builtin_prefetch(FShapes[i + kAhead]);
-            TPlovanShape* s = FShapes[i];
+bool TPlovanCanvas::Pick(Picking& p, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    const std::vector<TPlovanShape*>& list = *p.list;
+    const shapedraw::ViewMap pixels(p.left, p.right, p.top, p.bottom, p.w, p.h);  // as the shapes draw
+    const double left = p.left, right = p.right, top = p.top, bottom = p.bottom, d = p.d;
+    std::vector<ShapePick>& shapes = FShapePicks;
+    // Only a sliced picking may stop before its end.
+    if (!p.sliced) deadline.reset();
+    constexpr std::size_t kBetweenLooks = 4096;
+    std::size_t visited = 0;
+    for (; p.range < p.ranges.size(); ++p.range, p.at = 0) {
+        const auto [first, last] = p.ranges[p.range];
+        for (std::size_t i = std::max(first, p.at); i < last; ++i) {
+            if (deadline && ++visited % kBetweenLooks == 0 &&
+                std::chrono::steady_clock::now() >= *deadline) {
+                p.at = i;
+                return false;
+            }
+            if (i + kAhead < last) __builtin_prefetch(list[i + kAhead]);
+            TPlovanShape* s = list[i];
             if (s->FVisible != 1) continue;
             const int layer = s->FLayerId;
-            if (layer < 0 || layer >= layerSlots || !(layerState[layer] & kVisible)) continue;
+            if (layer < 0 || layer >= p.layerSlots || !(p.layerState[layer] & Picking::kVisible))
+                continue;
             if (s->FMaxX < left || s->FMinX > right || s->FMaxY < bottom || s->FMinY > top)
                 continue;
-            const bool live = layerState[layer] & kLive;
+            const bool live = p.layerState[layer] & Picking::kLive;
             const auto index = static_cast<uint32_t>(i);
             Footprint paints;
             switch (s->FShapeType) {
@@ -210,25 +284,25 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
                     const auto* t = As<TPlovanText>(s);
                     const double x = t ? t->X : s->FMinX, y = t ? t->Y : s->FMaxY;
                     const int64_t col = std::clamp<int64_t>(TruncCell((x - left) / d) / 60, 0,
-                                                            columns - 1);
+                                                            p.columns - 1);
                     const int64_t row =
-                        std::clamp<int64_t>(TruncCell((top - y) / d) / 60, 0, rows - 1);
-                    uint8_t& cell = cells[static_cast<std::size_t>(row * columns + col)];
+                        std::clamp<int64_t>(TruncCell((top - y) / d) / 60, 0, p.rows - 1);
+                    uint8_t& cell = p.cells[static_cast<std::size_t>(row * p.columns + col)];
                     if (!cell) {
                         cell = 1;
-                        texts.push_back({index, 0, 0, live, false});
+                        p.texts.push_back({index, 0, 0, live, false});
                     }
                     continue;
                 }
                 case ShapeType::Point: {
-                    const auto* p = As<TPlovanPoint>(s);
-                    const double x = p ? p->X : (s->FMinX + s->FMaxX) / 2;
-                    const double y = p ? p->Y : (s->FMinY + s->FMaxY) / 2;
+                    const auto* pt = As<TPlovanPoint>(s);
+                    const double x = pt ? pt->X : (s->FMinX + s->FMaxX) / 2;
+                    const double y = pt ? pt->Y : (s->FMinY + s->FMaxY) / 2;
                     const int64_t px = TruncCell((x - left) / d), py = TruncCell((top - y) / d);
-                    if (std::abs(px - lastPx) <= 2 && std::abs(py - lastPy) <= 2) continue;
-                    lastPx = px;
-                    lastPy = py;
-                    if (p) paints = PointFootprint(*p, pixels);
+                    if (std::abs(px - p.lastPx) <= 2 && std::abs(py - p.lastPy) <= 2) continue;
+                    p.lastPx = px;
+                    p.lastPy = py;
+                    if (pt) paints = PointFootprint(*pt, pixels);
                     break;
                 }
                 default:
@@ -238,24 +312,33 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
             shapes.push_back({index, 0, 0, live, false});
             if (paints.side == 0) continue;
             // The part of it within the client, by its first pixel and size.
-            const int x0 = std::max(paints.x, 0), x1 = std::min(paints.x + paints.side, w);
-            const int y0 = std::max(paints.y, 0), y1 = std::min(paints.y + paints.side, h);
+            const int x0 = std::max(paints.x, 0), x1 = std::min(paints.x + paints.side, p.w);
+            const int y0 = std::max(paints.y, 0), y1 = std::min(paints.y + paints.side, p.h);
             if (x0 >= x1 || y0 >= y1) {  // it paints no pixel of the client
                 shapes.back().dropped = !live;
                 continue;
             }
-            shapes.back().at = static_cast<uint32_t>(y0) * static_cast<uint32_t>(w) + x0;
+            shapes.back().at = static_cast<uint32_t>(y0) * static_cast<uint32_t>(p.w) + x0;
             shapes.back().size = static_cast<uint8_t>((x1 - x0) << 4 | (y1 - y0));
-            anyFootprint = true;
+            p.anyFootprint = true;
         }
-    });
+    }
+    return true;
+}
 
-    // Pixels painted over: newest shape first, a point or a short line whose
-    // every pixel a newer shape paints is left out. What it would paint is
-    // painted over anyway, so the frame is the one all of them make; and as
-    // the newest shapes stay, the cap below (which leaves out the oldest)
-    // never takes the shape that stood in for the ones left out here.
-    if (anyFootprint) {
+void TPlovanCanvas::DrawPicked(GdiCanvas& canvas, Picking& p) {
+    FLastDrawnCount = 0;
+    const std::vector<TPlovanShape*>& list = *p.list;
+    std::vector<ShapePick>& shapes = FShapePicks;
+    std::vector<ShapePick>& texts = p.texts;
+    const int w = p.w, h = p.h;
+
+    // Pixels painted over: newest shape first, a point or a short one-pixel
+    // line whose every pixel a newer shape paints is left out. What it would
+    // paint is painted over anyway, so the frame is the one all of them make;
+    // and as the newest shapes stay, the cap below (which leaves out the
+    // oldest) never takes the shape that stood in for the ones left out here.
+    if (p.anyFootprint) {
         const std::size_t words = (static_cast<std::size_t>(w) * h + 63) / 64;
         FPaintedPixels.assign(words, 0);  // one bitmap, kept from frame to frame
         for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
@@ -278,9 +361,9 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
     // The cap: live layers always, then the newest shapes first.
     std::size_t liveCount = 0, total = 0;
     for (const std::vector<ShapePick>* pass : {&shapes, &texts}) {
-        for (const ShapePick& p : *pass) {
-            total += !p.dropped;
-            liveCount += p.live;
+        for (const ShapePick& pick : *pass) {
+            total += !pick.dropped;
+            liveCount += pick.live;
         }
     }
     const std::size_t allowed =
@@ -289,9 +372,9 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
     for (std::size_t a = 0, b = 0; toDrop > 0 && (a < shapes.size() || b < texts.size());) {
         const bool takeShape =
             b == texts.size() || (a < shapes.size() && shapes[a].index < texts[b].index);
-        ShapePick& p = takeShape ? shapes[a++] : texts[b++];
-        if (!p.live && !p.dropped) {
-            p.dropped = true;
+        ShapePick& pick = takeShape ? shapes[a++] : texts[b++];
+        if (!pick.live && !pick.dropped) {
+            pick.dropped = true;
             --toDrop;
         }
     }
@@ -299,17 +382,18 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
     ShapePass pass;
     pass.w = w;
     pass.h = h;
-    const double mx = kClipMarginPx * (right - left) / w, my = kClipMarginPx * (top - bottom) / h;
-    pass.clipLeft = left - mx;
-    pass.clipRight = right + mx;
-    pass.clipBottom = bottom - my;
-    pass.clipTop = top + my;
+    const double mx = kClipMarginPx * (FWorldRight - FWorldLeft) / w,
+                 my = kClipMarginPx * (FWorldTop - FWorldBottom) / h;
+    pass.clipLeft = FWorldLeft - mx;
+    pass.clipRight = FWorldRight + mx;
+    pass.clipBottom = FWorldBottom - my;
+    pass.clipTop = FWorldTop + my;
     for (const std::vector<ShapePick>* picks : {&shapes, &texts}) {
         for (std::size_t k = 0; k < picks->size(); ++k) {
-            const ShapePick& p = (*picks)[k];
-            if (k + kAhead < picks->size()) __builtin_prefetch(FShapes[(*picks)[k + kAhead].index]);
-            if (p.dropped) continue;
-            DrawOneShape(canvas, *FShapes[p.index], pass);
+            const ShapePick& pick = (*picks)[k];
+            if (k + kAhead < picks->size()) __builtin_prefetch(list[(*picks)[k + kAhead].index]);
+            if (pick.dropped) continue;
+            DrawOneShape(canvas, *list[pick.index], pass);
             ++FLastDrawnCount;
         }
     }

@@ -11,6 +11,7 @@
 #include "canvas/DxfTokens.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFiles.h"
+#include "platform/WorkerJob.h"
 
 Q_LOGGING_CATEGORY(lcDxf, "phx.canvas.dxf", QtWarningMsg)
 
@@ -170,8 +171,8 @@ std::size_t DxfMaxPairs(std::size_t fileBytes) {
     return fileBytes < kDxfMemoryBytes ? (kDxfMemoryBytes - fileBytes) / sizeof(DxfPair) : 0;
 }
 
-DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes,
-                             const QString& layerName) {
+DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName,
+                             const DxfRecordHook& onRecord) {
     DxfImportResult result;
     const std::size_t count = DxfPairCount(bytes), most = DxfMaxPairs(bytes.size());
     if (count > most) {
@@ -228,15 +229,22 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes,
         DxfEntityReader reader(model, encoding, kDxfMaxShapes, &blocks.index);
         reader.onLine = [&model](std::string_view layer) { TraceLine(model, layer); };
         size_t at = NextRecord(pairs, entities);
-        while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached())
+        while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached()) {
             at = reader.Read(pairs, at);
+            if (onRecord && !onRecord(at, pairs.size())) {
+                result.failure = "stopped";
+                break;
+            }
+        }
         result.shapes = reader.Count();
         result.skipped = reader.Skipped();
         result.notRead = reader.NotRead();
-        result.imported = result.shapes >= 1 && !reader.LimitReached();
-    } catch (const std::exception&) {
+        result.imported = result.shapes >= 1 && !reader.LimitReached() && result.failure.empty();
+        if (!result.failure.empty()) return result;
+    } catch (...) {
         // Out of memory on a damaged file: the shapes made so far stay.
         result.imported = false;
+        result.failure = platform::CurrentFailure();
         return result;
     }
     model.ZoomExtents();
@@ -244,7 +252,8 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes,
     return result;
 }
 
-DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName) {
+DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName,
+                            const DxfRecordHook& onRecord) {
     std::string bytes;
     const std::string path = fileName.toStdString();
     const platform::FileReadResult read = platform::ReadRegularFile(path, bytes, kDxfMaxFileBytes);
@@ -253,5 +262,6 @@ DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName) {
         platform::ShowMessage("DXF load failed: " + platform::FileReadProblem(path, read));
         return {};
     }
-    return LoadDxfBytes(model, bytes, QStringLiteral("_dxf_") + QFileInfo(fileName).fileName());
+    return LoadDxfBytes(model, bytes, QStringLiteral("_dxf_") + QFileInfo(fileName).fileName(),
+                        onRecord);
 }

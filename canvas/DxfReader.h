@@ -33,11 +33,14 @@
 // Messages go through the dialogs seam, one per failed import. More than
 // kDxfMaxShapes shapes stop the import: the shapes made stay, the result is
 // false.
-// GUI thread only.
+// Any one thread may read into a model it alone uses (a worker builds the
+// shapes apart from the drawing); messages go through the dialogs seam of
+// that thread (platform::CapturedMessages).
 #pragma once
 
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,18 +69,29 @@ struct DxfImportResult {
     long long shapes = 0;   // shapes made
     long long skipped = 0;  // entities left out for values beyond the double range
     DxfNotRead notRead;     // entities not drawn, by kind (DxfEntityReader::NotRead)
+    // Why the reading ended early: the text of what it threw ("out of
+    // memory" for std::bad_alloc), or "stopped" when `onRecord` ended it;
+    // empty otherwise.
+    std::string failure;
 };
 
 // " (n entities not read: 2 HATCH, 1 DIMENSION, 1 beyond the number range)",
 // or "" when every entity was drawn.
 std::string DxfNotReadSummary(const DxfImportResult& result);
 
+// Called after each record of the ENTITIES section with the index of the
+// next pair and the file's pairs in all; false ends the import there (the
+// shapes made so far stay, the result is not imported).
+using DxfRecordHook = std::function<bool(std::size_t next, std::size_t pairs)>;
+
 // Reads the file by its UTF-8 path. The import layer is cleared (or created)
 // and the model's block table replaced by this file's blocks only after the
 // file was read and its entities found to give a shape; the view then zooms
 // to the extents of the drawing and the canvas is redrawn. The block table
 // and the import layer id are the model's (FindBlock, GetImportLayer).
-DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName);
+DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName,
+                            const DxfRecordHook& onRecord = {});
 
 // The same from bytes in memory, into the layer `layerName`.
-DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName);
+DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName,
+                             const DxfRecordHook& onRecord = {});

@@ -129,7 +129,14 @@ std::string DxfExportName(const QString& text, bool layerName) {
     return out;
 }
 
-std::string DxfExportText(const TCanvasModel& model) {
+namespace {
+
+// Shapes written between two reports of the progress.
+constexpr std::size_t kShapesPerReport = 65536;
+
+}  // namespace
+
+std::string DxfExportText(const TCanvasModel& model, const std::function<void(int)>& progress) {
     std::string out;
     out.reserve(256 + model.FShapes.size() * 96);
     PairWriter w(out);
@@ -179,7 +186,11 @@ std::string DxfExportText(const TCanvasModel& model) {
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
     const std::string noLayer = "0";
+    std::size_t done = 0;
     for (const TPlovanShape* s : model.FShapes) {
+        if (progress && ++done % kShapesPerReport == 0)
+            progress(static_cast<int>(100.0 * static_cast<double>(done) /
+                                      static_cast<double>(model.FShapes.size())));
         if (!s->FVisible) continue;
         const auto found = names.find(s->FLayerId);
         const std::string& layer = found == names.end() ? noLayer : found->second;
@@ -273,9 +284,10 @@ std::string DxfExportText(const TCanvasModel& model) {
     return out;
 }
 
-bool ExportDXF(const TCanvasModel& model, const QString& fileName) {
+bool ExportDXF(const TCanvasModel& model, const QString& fileName,
+               const std::function<void(int)>& progress) {
     try {
-        return platform::WriteFileAtomic(fileName.toStdString(), DxfExportText(model));
+        return platform::WriteFileAtomic(fileName.toStdString(), DxfExportText(model, progress));
     } catch (const std::exception&) {
         return false;
     }

@@ -18,18 +18,22 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "canvas/CanvasModel.h"
 
-// The whole file's bytes.
-std::string DxfExportText(const TCanvasModel& model);
+// The whole file's bytes; `progress` (when set) is told the percentage of
+// the shapes written now and then. Any one thread may write a model it alone
+// uses.
+std::string DxfExportText(const TCanvasModel& model, const std::function<void(int)>& progress = {});
 
 // Writes the file by its UTF-8 path through a temporary file and a rename:
 // true when it is in place; false when it could not be written (an older file
 // of that name is then untouched and nothing stray is left). The drawing is
 // not changed.
-bool ExportDXF(const TCanvasModel& model, const QString& fileName);
+bool ExportDXF(const TCanvasModel& model, const QString& fileName,
+               const std::function<void(int)>& progress = {});
 
 // A name or text as the file holds it (Windows-1254, escapes, blanks for
 // control characters); `layerName` also replaces the refused characters.

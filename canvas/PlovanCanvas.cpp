@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/CanvasPicking.h"
 #include "canvas/DxfReader.h"
 #include "canvas/DxfWriter.h"
 #include "canvas/XyzImport.h"
@@ -100,7 +101,7 @@ void TPlovanCanvas::SetGridAutoScale(bool on) {
 void TPlovanCanvas::paintEvent(QPaintEvent*) {
     FUpdatePending = false;
     platform::GuardHandler([this] {
-        const QImage frame = renderFrame();
+        const QImage frame = PaintedFrame();
         if (frame.isNull()) return;
         QPainter painter(this);
         painter.drawImage(0, 0, frame);

@@ -11,8 +11,11 @@
 // Rendering: the drawing (background, map background, grid, shapes) goes into
 // the back buffer only when FNeedsRedraw is set or the size changed; each
 // frame copies it and adds the overlays. renderFrame() makes the whole frame
-// as an image (empty at zero size); paintEvent only shows it, so tests and
-// screenshots read frames headless.
+// as an image (empty at zero size), so tests and screenshots read frames
+// headless. A paint shows the same frame, except that a view holding many
+// shapes (kSlicedPicking) is picked a slice at a time, one slice per paint
+// and the event loop turning between them, while the last back buffer stands
+// (see PaintedFrame).
 //
 // The shape pass culls through a run index over the drawing order, decimates
 // points closer than 3 pixels, cuts shapes under half a pixel, leaves out
@@ -25,7 +28,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,6 +96,9 @@ public:
     TColor ContrastColor(TColor colour) const;
     // Shapes drawn by the last rebuild (texts included).
     int LastDrawnShapeCount() const { return FLastDrawnCount; }
+    // How long one paint picks shapes of a large view (see PaintedFrame); a
+    // paint picks at least a few thousand.
+    std::chrono::milliseconds FPaintSlice{20};
 
     // ---- Hooks of the model ----
     void Invalidate() override;
@@ -117,7 +125,6 @@ protected:
     // Into the back buffer.
     void DrawMapBackground(GdiCanvas& canvas);
     void DrawGrid(GdiCanvas& canvas);
-    void DrawShapes(GdiCanvas& canvas);
     // On the frame, in this order.
     void DrawRubberBand(GdiCanvas& canvas);
     void DrawMeasureLine(GdiCanvas& canvas);
@@ -131,6 +138,36 @@ protected:
 private:
     // Asks Qt for a paint unless one is already pending.
     void ScheduleUpdate();
+
+    // The frame of a paint: as renderFrame(), but a rebuild of a view that
+    // holds at least kSlicedPicking shapes picks them for at most FPaintSlice
+    // per paint and shows the last back buffer (with this frame's overlays)
+    // until its picking is done; the drawing keeps the shapes it deletes
+    // meanwhile. Picks made for another scale or client size are made anew;
+    // after a pan the picks stand and the margins it uncovered wait for the
+    // next rebuild, which the pan has asked for.
+    static constexpr std::size_t kSlicedPicking = 200000;
+    QImage PaintedFrame();
+    // The back buffer with the overlays.
+    QImage ComposeFrame();
+    // True once the back buffer is rebuilt.
+    bool RebuildInSlices();
+
+    // The shape pass, in two steps: the picking of the shapes of the view
+    // to draw (which visits every one of them) and the drawing of the picked
+    // ones. A sliced picking works on a copy of the shape list, its shapes
+    // held by the drawing, so that changes between its slices move nothing
+    // under it.
+    struct Picking;
+    std::unique_ptr<Picking> BeginPicking(bool sliced);
+    // Picks until the deadline (a picking that is not sliced: to its end);
+    // true when all are picked.
+    bool Pick(Picking& picking, std::optional<std::chrono::steady_clock::time_point> deadline);
+    void DrawPicked(GdiCanvas& canvas, Picking& picking);
+    // Background, map background, grid and the picked shapes into the back
+    // buffer.
+    void DrawBackBuffer(Picking& picking);
+    std::unique_ptr<Picking> FPicking;  // a paint's picking under way
     // What the shape pass works out once for all its shapes: the client
     // size it draws for, the view grown by the clip margin, and the colour
     // adjusted to the background last (consecutive shapes mostly share one).

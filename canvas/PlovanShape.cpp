@@ -105,12 +105,14 @@ const TPlovanShape::Extras* TPlovanShape::FindExtras() const {
 }
 
 TPlovanShape::Extras& TPlovanShape::MutableExtras() {
+    // A text's label is its text until one is set.
+    const QString label = FLabel();
     ExtrasTable& t = Table();
     std::lock_guard<std::mutex> guard(t.Lock);
     auto& slot = t.Map[this];
     if (!slot) {
         slot = std::make_unique<Extras>();
-        if (const auto* text = dynamic_cast<const TPlovanText*>(this)) slot->Label = text->Text;
+        slot->Label = label;
     }
     FHasExtras = 1;
     return *slot;
@@ -128,8 +130,9 @@ void TPlovanShape::SetFName(const QString& name) {
 // the table (a drawing may hold millions of texts).
 const QString& TPlovanShape::FLabel() const {
     if (const Extras* e = FindExtras()) return e->Label;
-    const auto* text = dynamic_cast<const TPlovanText*>(this);
-    return text ? text->Text : EmptyText();
+    if (FShapeType == ShapeType::Text)
+        if (const auto* text = dynamic_cast<const TPlovanText*>(this)) return text->Text;
+    return EmptyText();
 }
 void TPlovanShape::SetFLabel(const QString& label) {
     if (!FHasExtras && label == FLabel()) return;

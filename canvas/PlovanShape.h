@@ -18,7 +18,8 @@
 // The canvas owns its shapes and deletes them through the virtual destructor.
 // The rarely used caller values (name, label, style, aux colour, aux value,
 // tag) live outside the object until one of them is set, so that a drawing
-// of a million survey points stays small.
+// of a million survey points stays small; a text's label is its text until
+// a value is set (which copies the text as it is then into the label).
 #pragma once
 
 #include <QString>

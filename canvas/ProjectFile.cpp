@@ -167,9 +167,10 @@ void AppendShape(std::string& out, const TPlovanShape& shape) {
 }
 
 // The four header lines, the WORLD record and the LAYER records.
-void AppendHead(std::string& out, const TCanvasModel& model) {
+void AppendHead(std::string& out, const TCanvasModel& model,
+                const std::optional<platform::DateTime>& createdOn) {
     out.append("# Plovan Helm - VLM\n# Written by Plovan HX\n# Created on: ");
-    AppendCreatedOn(out, platform::Now());
+    AppendCreatedOn(out, createdOn ? *createdOn : platform::Now());
     out.append("\n#\n");
     Record(out, "WORLD")
         .Real(model.FWorldLeft)
@@ -239,7 +240,7 @@ bool DeflateShapes(const std::vector<TPlovanShape*>& shapes, TaskPool& pool, Def
 }  // namespace
 
 void WriteProjectText(const TCanvasModel& model, const std::function<void(std::string&)>& sink,
-                      size_t pieceBytes) {
+                      size_t pieceBytes, const std::optional<platform::DateTime>& createdOn) {
     std::string out;
     // The sink may take the piece; it then starts again empty.
     auto handOver = [&] {
@@ -248,7 +249,7 @@ void WriteProjectText(const TCanvasModel& model, const std::function<void(std::s
         out.reserve(pieceBytes + 4096);
     };
     out.reserve(pieceBytes + 4096);
-    AppendHead(out, model);
+    AppendHead(out, model, createdOn);
     for (const auto& layer : model.FLayers) {
         AppendLayer(out, *layer);
         if (out.size() >= pieceBytes) handOver();
@@ -260,11 +261,13 @@ void WriteProjectText(const TCanvasModel& model, const std::function<void(std::s
     if (!out.empty()) sink(out);
 }
 
-bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes) {
+bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes,
+                      const std::optional<platform::DateTime>& createdOn) {
     bytes.assign(kMagic);
     if (threads <= 1) {
         Deflater deflater(Z_DEFAULT_COMPRESSION, bytes);
-        WriteProjectText(model, [&](std::string& piece) { deflater.Push(piece); });
+        WriteProjectText(model, [&](std::string& piece) { deflater.Push(piece); }, size_t{1} << 20,
+                         createdOn);
         return deflater.Finish();
     }
     bytes.reserve(model.FShapes.size() * 10 + 4096);
@@ -275,7 +278,7 @@ bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& by
     TaskPool pool(threads);
     Deflater deflater(Z_DEFAULT_COMPRESSION, bytes, &pool);
     std::string head;
-    AppendHead(head, model);
+    AppendHead(head, model, createdOn);
     for (const auto& layer : model.FLayers) AppendLayer(head, *layer);
     deflater.Push(head);
     if (!DeflateShapes(model.FShapes, pool, deflater, mutex, changed)) {
@@ -349,17 +352,26 @@ bool IsValidUtf8Text(std::string_view text, TaskPool* pool) {
 }  // namespace vlm
 
 bool TCanvasModel::SaveProject(const QString& fileName, int /*unused*/) {
+    return vlm::SaveProjectFile(*this, QFile::encodeName(fileName).toStdString());
+}
+
+namespace vlm {
+
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path,
+                     const std::optional<platform::DateTime>& createdOn) {
     try {
         std::string bytes;
-        if (!vlm::ProjectFileBytes(*this, vlm::MachineThreads(), bytes)) return false;
+        if (!ProjectFileBytes(model, MachineThreads(), bytes, createdOn)) return false;
         // Through a temporary file beside the file (a link's target) and a
         // rename: a failure or a power loss never leaves a half-written
         // project.
-        return vlm::WriteProjectFile(QFile::encodeName(fileName).toStdString(), bytes);
+        return WriteProjectFile(path, bytes);
     } catch (const std::exception&) {
         return false;
     }
 }
+
+}  // namespace vlm
 
 namespace {
 
@@ -372,30 +384,37 @@ constexpr size_t kPoolFileBytes = size_t{256} << 10;
 bool TCanvasModel::LoadProject(const QString& fileName, int /*unused1*/, int /*unused2*/,
                                int mode) {
     try {
-        std::string bytes;
-        if (!vlm::ReadProjectFile(QFile::encodeName(fileName).toStdString(), bytes,
-                                  vlm::kMaxFileBytes))
+        if (!vlm::LoadProjectFile(*this, QFile::encodeName(fileName).toStdString(), mode))
             return false;
-        // A large drawing is read on a few workers beside this thread.
-        std::unique_ptr<vlm::TaskPool> pool;
-        if (bytes.size() >= kPoolFileBytes && vlm::MachineThreads() > 1)
-            pool = std::make_unique<vlm::TaskPool>(vlm::MachineThreads() - 1);
-        // The stream is checked whole before anything changes: a damaged or
-        // cut file leaves the drawing as it was.
-        vlm::TextBuffer inflated;
-        std::string_view text;
-        if (!vlm::ProjectTextFromFile(bytes, inflated, text, vlm::kMaxInflatedBytes, pool.get()))
-            return false;
-        // Files of the Windows program hold its Windows-1254 code page.
-        std::string decoded;
-        if (!vlm::IsValidUtf8Text(text, pool.get())) {
-            decoded = platform::Windows1254ToUtf8(text);
-            text = decoded;
-        }
-        vlm::LoadProjectText(*this, text, mode, pool.get());
     } catch (const std::exception&) {
         return false;
     }
     Redraw();
     return true;
 }
+
+namespace vlm {
+
+bool LoadProjectFile(TCanvasModel& model, const std::string& path, int mode,
+                     const std::function<bool(size_t, size_t)>& progress) {
+    std::string bytes;
+    if (!ReadProjectFile(path, bytes, kMaxFileBytes)) return false;
+    // A large drawing is read on a few workers beside this thread.
+    std::unique_ptr<TaskPool> pool;
+    if (bytes.size() >= kPoolFileBytes && MachineThreads() > 1)
+        pool = std::make_unique<TaskPool>(MachineThreads() - 1);
+    // The stream is checked whole before anything changes: a damaged or
+    // cut file leaves the drawing as it was.
+    TextBuffer inflated;
+    std::string_view text;
+    if (!ProjectTextFromFile(bytes, inflated, text, kMaxInflatedBytes, pool.get())) return false;
+    // Files of the Windows program hold its Windows-1254 code page.
+    std::string decoded;
+    if (!IsValidUtf8Text(text, pool.get())) {
+        decoded = platform::Windows1254ToUtf8(text);
+        text = decoded;
+    }
+    return LoadProjectText(model, text, mode, pool.get(), kReadPartBytes, progress);
+}
+
+}  // namespace vlm

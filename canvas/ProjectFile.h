@@ -22,10 +22,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "canvas/ZlibStream.h"
+#include "platform/VclText.h"
 
 class TCanvasModel;
 
@@ -37,11 +39,18 @@ inline constexpr std::string_view kMagic = "VLM1";
 // uncompressed is a little larger than the text.
 inline constexpr size_t kMaxFileBytes = kMaxInflatedBytes + kMaxInflatedBytes / 1024 + 4096;
 
-// The project text of `model`, with the header stamped by platform::Now(),
-// handed to `sink` in pieces of about `pieceBytes` (the sink may take the
-// piece's content).
+// The project text of `model`, with the header stamped `createdOn` (by
+// default platform::Now()), handed to `sink` in pieces of about `pieceBytes`
+// (the sink may take the piece's content).
 void WriteProjectText(const TCanvasModel& model, const std::function<void(std::string&)>& sink,
-                      size_t pieceBytes = size_t{1} << 20);
+                      size_t pieceBytes = size_t{1} << 20,
+                      const std::optional<platform::DateTime>& createdOn = std::nullopt);
+
+// The project file of `model` at `path` (in the file system's encoding), as
+// TCanvasModel::SaveProject writes it; any one thread may write a model it
+// alone uses (stamped with the moment of the save's start it is given).
+bool SaveProjectFile(const TCanvasModel& model, const std::string& path,
+                     const std::optional<platform::DateTime>& createdOn = std::nullopt);
 
 // The whole project text at once.
 std::string ProjectText(const TCanvasModel& model);
@@ -51,7 +60,8 @@ std::string ProjectText(const TCanvasModel& model);
 // thread alone as one deflate run; with more, shapes are formatted in ranges
 // and the text compressed in blocks on a pool of that many workers. Both
 // hold the same text; false (and only the magic) when compressing failed.
-bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes);
+bool ProjectFileBytes(const TCanvasModel& model, size_t threads, std::string& bytes,
+                      const std::optional<platform::DateTime>& createdOn = std::nullopt);
 
 // True when `bytes` hold no control byte but tab, CR and LF (0x00 to 0x1F,
 // 0x7F): a file without the magic must be text to be read as project text.
@@ -78,8 +88,20 @@ inline constexpr size_t kReadPartBytes = size_t{512} << 10;
 // A text of more than one part is read on the pool's workers beside the
 // calling thread, or on a pool of its own when none is given; only the
 // calling thread changes the model. The parts' size changes nothing but the
-// speed (tests make them small).
-void LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool = nullptr,
-                     size_t partBytes = kReadPartBytes);
+// speed (tests make them small). `progress` (when set) is told the bytes
+// read of the text's bytes before each few parts; when it returns false the
+// reading ends there, with the records before it in the model, and the
+// result is false.
+bool LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool = nullptr,
+                     size_t partBytes = kReadPartBytes,
+                     const std::function<bool(size_t, size_t)>& progress = {});
+
+// The project file at `path` (UTF-8, the encoding of the file system) read
+// into `model` as TCanvasModel::LoadProject reads it, without the redraw:
+// false, with the drawing as it was, for a file that cannot be read as a
+// project; false also when `progress` stopped the reading (see
+// LoadProjectText). Large files are read on a pool of workers.
+bool LoadProjectFile(TCanvasModel& model, const std::string& path, int mode,
+                     const std::function<bool(size_t, size_t)>& progress = {});
 
 }  // namespace vlm

@@ -447,19 +447,6 @@ std::unique_ptr<TPlovanShape> BuildShape(const Record& p, const LayerPen& pen,
 }
 
 // Counts a shape into its layer's tally as TShapeStore would.
-void Count(TShapeStore::LayerTallies& tallies, const TPlovanShape& shape) {
-    auto it = std::find_if(tallies.begin(), tallies.end(),
-                           [&](const auto& t) { return t.first == shape.FLayerId; });
-    if (it == tallies.end()) {
-        tallies.emplace_back(shape.FLayerId, TLayerShapes{1, shape.FColor, shape.FWidth});
-        return;
-    }
-    TLayerShapes& t = it->second;
-    ++t.count;
-    if (t.colour != shape.FColor) t.colour.reset();
-    if (t.width != shape.FWidth) t.width.reset();
-}
-
 // The third step for one part: touches neither the canvas nor the reader.
 void BuildPart(const PartRecords& part, const PartPlan& plan, const Defaults& defaults,
                PartShapes& out) {
@@ -484,7 +471,7 @@ void BuildPart(const PartRecords& part, const PartPlan& plan, const Defaults& de
             out.open.reset(static_cast<TPlovanPolyline*>(shape.release()));
             continue;
         }
-        Count(out.tallies, *shape);
+        TShapeStore::TallyShape(out.tallies, *shape);
         out.shapes.push_back(shape.get());
         shape.release();
     }
@@ -633,8 +620,9 @@ struct Window {
 
 }  // namespace
 
-void LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool,
-                     size_t partBytes) {
+bool LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskPool* pool,
+                     size_t partBytes, const std::function<bool(size_t, size_t)>& progress) {
+    const size_t totalBytes = text.size();
     if (mode == 0) {
         model.RemoveAllShapesAndLayers();
         model.AddLayer(QStringLiteral("Default"));
@@ -687,6 +675,7 @@ void LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskP
         }
     }
     while (current.count > 0) {
+        if (progress && !progress(totalBytes - text.size(), totalBytes)) return false;
         for (size_t i = 0; i < current.count; ++i) reader.Plan(current.parts[i], current.plans[i]);
         ParallelRun build(pool, current.count, [&](size_t i) {
             BuildPart(current.parts[i], current.plans[i], defaults, current.shapes[i]);
@@ -702,6 +691,7 @@ void LoadProjectText(TCanvasModel& model, std::string_view text, int mode, TaskP
         std::swap(current, next);
     }
     reader.Finish();
+    return true;
 }
 
 }  // namespace vlm

@@ -26,6 +26,23 @@ uint32_t TypeBit(int type) {
 
 }  // namespace
 
+bool TShapeIndex::ShownExtent(double& minX, double& minY, double& maxX, double& maxY) const {
+    bool any = false;
+    for (const Extent& e : FShown) {
+        if (!(e.minX <= e.maxX)) continue;
+        if (!any) {
+            minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
+            any = true;
+        } else {
+            minX = std::min(minX, e.minX);
+            minY = std::min(minY, e.minY);
+            maxX = std::max(maxX, e.maxX);
+            maxY = std::max(maxY, e.maxY);
+        }
+    }
+    return any;
+}
+
 bool TShapeIndex::IsStale(const std::vector<TPlovanShape*>& shapes) const {
     return FValid < FSize || shapes.size() != FSize;
 }
@@ -36,9 +53,11 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
     const std::size_t n = shapes.size();
     const std::size_t firstRun = std::min({FValid, FSize, n}) / kRunLength;
     FRuns.resize((n + kRunLength - 1) / kRunLength);
+    FShown.resize(FRuns.size());
     int widest = firstRun == 0 ? 0 : FMaxPenWidth;
     for (std::size_t r = firstRun; r < FRuns.size(); ++r) {
         Box box{kInf, kInf, -kInf, -kInf, false};
+        Extent shown{kInf, kInf, -kInf, -kInf};
         bool unknown = false;
         uint32_t types = 0;
         const std::size_t end = std::min(n, (r + 1) * kRunLength);
@@ -48,6 +67,14 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
             box.minY = std::min(box.minY, s.FMinY);
             box.maxX = std::max(box.maxX, s.FMaxX);
             box.maxY = std::max(box.maxY, s.FMaxY);
+            // Boxes beyond 1e15 m are garbage from a file, not a drawing.
+            if (s.FVisible == 1 && s.FMinX >= -1e15 && s.FMaxX <= 1e15 && s.FMinY >= -1e15 &&
+                s.FMaxY <= 1e15 && s.FMinX <= s.FMaxX && s.FMinY <= s.FMaxY) {
+                shown.minX = std::min(shown.minX, s.FMinX);
+                shown.minY = std::min(shown.minY, s.FMinY);
+                shown.maxX = std::max(shown.maxX, s.FMaxX);
+                shown.maxY = std::max(shown.maxY, s.FMaxY);
+            }
             // NaN compares false everywhere; such a box must never be culled.
             unknown |= std::isnan(s.FMinX + s.FMinY + s.FMaxX + s.FMaxY);
             types |= TypeBit(s.FShapeType);
@@ -56,6 +83,7 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
         box.reachesOut = (types & ~kHitWithinBox) != 0;
         if (unknown) box = Box{-kInf, -kInf, kInf, kInf, box.reachesOut};
         FRuns[r] = box;
+        FShown[r] = shown;
     }
     FMaxPenWidth = widest;
     FSize = n;

@@ -13,7 +13,8 @@
 // survey that adds a point and clears a few shapes at the top of the drawing
 // costs a run or two, not the whole drawing. A shape whose box holds a NaN
 // is never culled (its run meets every view), as the per-shape test would
-// not cull it either.
+// not cull it either. A shape's box or FVisible changed in place is a change
+// of the index (MarkStale) like any other.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +74,11 @@ public:
             if (visit(r * kRunLength, last)) return;
         }
     }
+    // The union of the boxes of the shapes shown (FVisible 1) whose boxes are
+    // sane (ordered, within 1e15 m): what ZoomExtents fits, from the runs
+    // alone. False when there is none. The index must be fresh.
+    bool ShownExtent(double& minX, double& minY, double& maxX, double& maxY) const;
+
     // A shape's pen changed in place to `width` pixels.
     void NoteWidth(int width) {
         if (width > FMaxPenWidth) FMaxPenWidth = width;
@@ -85,11 +91,16 @@ private:
         double minX, minY, maxX, maxY;
         bool reachesOut;  // holds a shape hit beyond its box grown by the tolerance
     };
+    // Of the shapes ShownExtent counts; empty (min above max) when none.
+    struct Extent {
+        double minX, minY, maxX, maxY;
+    };
     static bool Outside(const Box& b, double left, double right, double bottom, double top) {
         return b.maxX < left || b.minX > right || b.maxY < bottom || b.minY > top;
     }
 
     std::vector<Box> FRuns;
+    std::vector<Extent> FShown;  // one per run
     std::size_t FSize = 0;   // shapes the runs describe
     std::size_t FValid = 0;  // of them, the leading ones still in place
     int FMaxPenWidth = 0;    // at least the widest pen of the shapes

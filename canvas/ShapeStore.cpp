@@ -1,7 +1,9 @@
 #include "canvas/ShapeStore.h"
 
 #include <algorithm>
+#include <new>
 
+#include "canvas/ShapeDisposal.h"
 #include "platform/VclText.h"
 
 namespace {
@@ -16,7 +18,51 @@ TShapeStore::TShapeStore() {
 }
 
 TShapeStore::~TShapeStore() {
-    for (TPlovanShape* s : FShapes) delete s;
+    Discard(FShapes);
+    DisposeShapes(FGraveyard);
+}
+
+void TShapeStore::Discard(std::vector<TPlovanShape*>& doomed) {
+    if (FDeletionHolds > 0) {
+        FGraveyard.insert(FGraveyard.end(), doomed.begin(), doomed.end());
+        doomed.clear();
+        return;
+    }
+    DisposeShapes(doomed);
+}
+
+void TShapeStore::Discard(TPlovanShape* doomed) {
+    if (FDeletionHolds > 0)
+        FGraveyard.push_back(doomed);
+    else
+        delete doomed;
+}
+
+void TShapeStore::Doom(std::vector<TPlovanShape*>& gone, TPlovanShape* shape) {
+    try {
+        gone.push_back(shape);
+    } catch (const std::bad_alloc&) {
+        // No room to gather it: freed now, or, while a copy may still read
+        // it, never.
+        if (FDeletionHolds == 0) delete shape;
+    }
+}
+
+void TShapeStore::HoldDeletions() { ++FDeletionHolds; }
+
+void TShapeStore::ReleaseDeletions() {
+    if (FDeletionHolds > 0 && --FDeletionHolds == 0) DisposeShapes(FGraveyard);
+}
+
+std::vector<TPlovanShape*> TShapeStore::TakeAll() {
+    std::vector<TPlovanShape*> shapes;
+    shapes.swap(FShapes);
+    FIdIndex.clear();
+    FIdOverflow.clear();
+    FLayerShapes.clear();
+    FShapeCount = 0;
+    FCulling.MarkStale();
+    return shapes;
 }
 
 // ---- Layers ----
@@ -90,8 +136,9 @@ void TShapeStore::GrowIdIndex(std::size_t size) {
     }
 }
 
-void TShapeStore::Unindex(const TPlovanShape* shape) {
-    const std::int32_t id = shape->FId;
+void TShapeStore::Unindex(const TPlovanShape* shape) { Unindex(shape->FId, shape); }
+
+void TShapeStore::Unindex(std::int32_t id, const TPlovanShape* shape) {
     if (id >= 0 && static_cast<std::size_t>(id) < FIdIndex.size()) {
         if (FIdIndex[static_cast<std::size_t>(id)] == shape)
             FIdIndex[static_cast<std::size_t>(id)] = nullptr;
@@ -221,6 +268,19 @@ int TShapeStore::Append(std::unique_ptr<TPlovanShape> shape) {
     return s->FId;
 }
 
+void TShapeStore::TallyShape(LayerTallies& tallies, const TPlovanShape& shape) {
+    auto it = std::find_if(tallies.begin(), tallies.end(),
+                           [&](const auto& t) { return t.first == shape.FLayerId; });
+    if (it == tallies.end()) {
+        tallies.emplace_back(shape.FLayerId, TLayerShapes{1, shape.FColor, shape.FWidth});
+        return;
+    }
+    TLayerShapes& t = it->second;
+    ++t.count;
+    if (t.colour != shape.FColor) t.colour.reset();
+    if (t.width != shape.FWidth) t.width.reset();
+}
+
 void TShapeStore::AppendBuilt(const std::vector<TPlovanShape*>& shapes,
                               const LayerTallies& tallies) {
     if (shapes.empty()) return;
@@ -288,55 +348,64 @@ bool TShapeStore::Delete(int id) {
         Uncount(*s);
     }
     Unindex(s);
-    delete s;
+    Discard(s);
     FShapeCount = static_cast<std::int32_t>(FShapes.size());
     return true;
 }
 
 bool TShapeStore::DeleteWhere(const std::function<bool(const TPlovanShape&)>& doomed) {
     std::size_t kept = 0;
-    bool any = false;
+    std::vector<TPlovanShape*> gone;
     for (std::size_t i = 0; i < FShapes.size(); ++i) {
         TPlovanShape* s = FShapes[i];
         if (doomed(*s)) {
-            if (!any) FCulling.MarkChangedFrom(i);
+            if (gone.empty()) FCulling.MarkChangedFrom(i);
             Uncount(*s);
             Unindex(s);
-            delete s;
-            any = true;
+            Doom(gone, s);
         } else {
             FShapes[kept++] = s;
         }
     }
     FShapes.resize(kept);
     FShapeCount = static_cast<std::int32_t>(FShapes.size());
+    const bool any = !gone.empty();
+    Discard(gone);
     return any;
 }
 
 bool TShapeStore::DeleteLayerShapes(int layerId) {
     const TLayerShapes* tally = LayerShapesOf(layerId);
     if (!tally) return false;
-    // The lowest position holding one of the layer's shapes: the vessel and
-    // the newest track lie at the top of the drawing.
-    std::int32_t left = tally->count;
-    std::size_t lowest = FShapes.size();
-    for (std::size_t i = FShapes.size(); i-- > 0 && left > 0;) {
-        if (FShapes[i]->FLayerId == layerId) {
-            lowest = i;
-            --left;
-        }
-    }
-    std::size_t kept = lowest;
-    for (std::size_t i = lowest; i < FShapes.size(); ++i) {
+    // The layer's shapes with their places and ids, from the top of the
+    // drawing down to the lowest of them (the vessel and the newest track lie
+    // at the top), each shape read once: a layer of a million shapes costs
+    // one pass over them. Everything that takes memory comes first.
+    struct Doomed {
+        std::size_t at;
+        TPlovanShape* shape;
+        std::int32_t id;
+    };
+    const auto count = static_cast<std::size_t>(tally->count);
+    std::vector<Doomed> doomed;
+    std::vector<TPlovanShape*> gone;
+    doomed.reserve(count);
+    gone.reserve(count);
+    for (std::size_t i = FShapes.size(); i-- > 0 && doomed.size() < count;) {
         TPlovanShape* s = FShapes[i];
-        if (s->FLayerId == layerId) {
-            Unindex(s);
-            delete s;
-        } else {
-            FShapes[kept++] = s;
-        }
+        if (s->FLayerId == layerId) doomed.push_back({i, s, s->FId});
+    }
+    // The others close up over them, in drawing order.
+    const std::size_t lowest = doomed.empty() ? FShapes.size() : doomed.back().at;
+    std::size_t kept = lowest;
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        const std::size_t next = it + 1 != doomed.rend() ? (it + 1)->at : FShapes.size();
+        for (std::size_t i = it->at + 1; i < next; ++i) FShapes[kept++] = FShapes[i];
+        Unindex(it->id, it->shape);
+        gone.push_back(it->shape);
     }
     FShapes.resize(kept);
+    Discard(gone);
     FLayerShapes.erase(layerId);
     FCulling.MarkChangedFrom(lowest);
     FShapeCount = static_cast<std::int32_t>(FShapes.size());
@@ -344,13 +413,8 @@ bool TShapeStore::DeleteLayerShapes(int layerId) {
 }
 
 void TShapeStore::DeleteAll() {
-    for (TPlovanShape* s : FShapes) delete s;
-    FShapes.clear();
-    FIdIndex.clear();
-    FIdOverflow.clear();
-    FLayerShapes.clear();
-    FShapeCount = 0;
-    FCulling.MarkStale();
+    std::vector<TPlovanShape*> gone = TakeAll();
+    Discard(gone);
 }
 
 void TShapeStore::RestartShapeIds() {
@@ -380,6 +444,18 @@ bool TShapeStore::SendToBack(int id) {
     std::rotate(FShapes.begin(), FShapes.begin() + pos, FShapes.begin() + pos + 1);
     FCulling.MarkStale();  // from the bottom up
     return true;
+}
+
+void TShapeStore::CopyTables(const TShapeStore& from) {
+    std::vector<std::unique_ptr<TCanvasLayer>> layers;
+    layers.reserve(from.FLayers.size());
+    for (const auto& layer : from.FLayers) layers.push_back(std::make_unique<TCanvasLayer>(*layer));
+    std::vector<TCanvasFont> fonts = from.FFonts;
+    FLayers = std::move(layers);
+    FNextLayerId = from.FNextLayerId;
+    CurrentLayer = from.CurrentLayer;
+    FFonts = std::move(fonts);
+    FCurrentFont = from.FCurrentFont;
 }
 
 // ---- Fonts ----

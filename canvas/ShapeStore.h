@@ -16,7 +16,8 @@
 // all share one colour and one width. A stored shape's FId must not be
 // written; its FLayerId, FColor and FWidth change only through the store's
 // operations below (or the canvas model's setters, which call them).
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread; shapes deleted in bulk are freed on
+// the disposal thread (ShapeDisposal.h).
 #pragma once
 
 #include <QString>
@@ -124,6 +125,8 @@ class TShapeStore {
     // built them. All or nothing: when memory runs out nothing is taken and
     // the caller still owns every shape.
     using LayerTallies = std::vector<std::pair<std::int32_t, TLayerShapes>>;
+    // Counts one more shape into `tallies` as the store would.
+    static void TallyShape(LayerTallies& tallies, const TPlovanShape& shape);
     void AppendBuilt(const std::vector<TPlovanShape*>& shapes, const LayerTallies& tallies);
     // Room for about `count` more shapes in the drawing list and the id
     // table, so that shapes added in batches are not copied as they grow.
@@ -151,6 +154,14 @@ class TShapeStore {
     // Counts the tallies again from the shapes (after a bulk change).
     void RecountLayers();
     void DeleteAll();
+    // Every shape leaves the store unfreed, in drawing order, and belongs to
+    // the caller; the next id stays.
+    std::vector<TPlovanShape*> TakeAll();
+    // While held (the holds are counted), a deleted shape leaves the drawing
+    // but stays in memory, so that a copy of the drawing being made a slice
+    // at a time can still read it; the last release frees them.
+    void HoldDeletions();
+    void ReleaseDeletions();
     // With no shape left, ids start again at 1.
     void RestartShapeIds();
     // Every shape and every layer; layer ids start again at 0, shape ids at 1.
@@ -158,6 +169,11 @@ class TShapeStore {
     // Z-order: false when no shape has the id.
     bool BringToFront(int id);
     bool SendToBack(int id);
+
+    // The layer table (ids, names, settings, the next id, the current layer)
+    // and the font table of `from`, in place of this store's own; for a store
+    // without shapes.
+    void CopyTables(const TShapeStore& from);
 
     // ---- Fonts ----
     const std::vector<TCanvasFont>& Fonts() const { return FFonts; }
@@ -178,11 +194,18 @@ class TShapeStore {
     const TShapeIndex& CullingIndexAsIs() const { return FCulling; }
 
   private:
+    // Frees shapes that have left the drawing: kept while deletions are
+    // held; many at once on the disposal thread (ShapeDisposal.h).
+    void Discard(std::vector<TPlovanShape*>& doomed);
+    void Discard(TPlovanShape* doomed);
+    void Doom(std::vector<TPlovanShape*>& gone, TPlovanShape* shape);
     void Count(const TPlovanShape& shape);
     void Uncount(const TPlovanShape& shape);
     void Index(TPlovanShape* shape);
     void GrowIdIndex(std::size_t size);
     void Unindex(const TPlovanShape* shape);
+    // The same for a shape whose id is known (the shape is not read).
+    void Unindex(std::int32_t id, const TPlovanShape* shape);
     void Push(TPlovanShape* shape);
 
     std::vector<std::unique_ptr<TCanvasLayer>> FLayers;  // creation order
@@ -197,4 +220,6 @@ class TShapeStore {
     std::unordered_map<std::int32_t, TPlovanShape*> FIdOverflow;
     TShapeIndex FCulling;
     std::unordered_map<std::int32_t, TLayerShapes> FLayerShapes;
+    int FDeletionHolds = 0;
+    std::vector<TPlovanShape*> FGraveyard;  // deleted while held
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 #include "canvas/TaskPool.h"
 #include "navigation/PlacemarkReader.h"
@@ -71,9 +72,11 @@ size_t DrawnCount(const TPlacemarkGeometry& g) {
 }  // namespace
 
 bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlImportShapes& shapes,
-                      std::string& error, const std::function<bool(int)>& progress) {
+                      std::string& error, const std::function<bool(int)>& progress,
+                      std::size_t budgetBytes) {
     shapes = {};
     TPlacemarkReader reader;
+    reader.FMemoryBudget = budgetBytes;
     if (progress)
         reader.FOnProgress = [&](size_t done, size_t total) {
             return progress(
@@ -149,26 +152,4 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
     }
     if (progress) progress(100);
     return true;
-}
-
-KmlImportJob::KmlImportJob(std::string path, KmlProjectFn project, std::function<void()> notify)
-    : path_(std::move(path)),
-      project_(std::move(project)),
-      notify_(std::move(notify)),
-      worker_([this] { Run(); }) {}
-
-KmlImportJob::~KmlImportJob() {
-    stop_.store(true);
-    worker_.join();
-}
-
-void KmlImportJob::Run() {
-    const auto progress = [this](int percent) {
-        if (stop_.load()) return false;
-        if (percent_.exchange(percent, std::memory_order_relaxed) != percent && notify_) notify_();
-        return true;
-    };
-    succeeded_ = ComputeKmlImport(path_, project_, shapes_, error_, progress);
-    done_.store(true, std::memory_order_release);
-    if (notify_) notify_();
 }

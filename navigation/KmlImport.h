@@ -9,16 +9,16 @@
 // KmlProjection.h) is left out and counted; a line left with fewer than two
 // vertices is not drawn, and a ring left with fewer than three is drawn open.
 //
-// KmlImportJob runs that work on a worker thread of its own, so the window
-// stays responsive through a long file and can show the progress.
+// The window runs that work on a worker (BuildKmlImport, DrawingImport.h),
+// so that it stays responsive through a long file and shows the progress.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "canvas/ImportBudget.h"
 #include "canvas/PlovanShape.h"
 
 // (latitude, longitude, out x, out y); false when the point is refused. It
@@ -51,41 +51,8 @@ inline constexpr const char* kNothingDrawnError = "No placemark could be drawn";
 // percentage done now and then, and stops the work by returning false.
 // False with `error` set when the reader refuses the file (or on the stop),
 // or when none of its placemarks gives a shape: kNothingDrawnError, then
-// NotReadSummary() and KmlNotConvertedSummary().
+// NotReadSummary() and KmlNotConvertedSummary(). The reader refuses a file
+// whose shapes would pass `budgetBytes` (ImportBudget.h).
 bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlImportShapes& shapes,
-                      std::string& error, const std::function<bool(int)>& progress = {});
-
-class KmlImportJob {
-  public:
-    // Starts the work; `notify` is called on the worker thread whenever the
-    // percentage moves and once when the work is done (the window hands a
-    // GuiWake's Wake here).
-    KmlImportJob(std::string path, KmlProjectFn project, std::function<void()> notify);
-    // Stops the work and waits for the worker.
-    ~KmlImportJob();
-    KmlImportJob(const KmlImportJob&) = delete;
-    KmlImportJob& operator=(const KmlImportJob&) = delete;
-
-    const std::string& Path() const { return path_; }
-    int Percent() const { return percent_.load(std::memory_order_relaxed); }
-    bool Done() const { return done_.load(std::memory_order_acquire); }
-    // Once Done(): the result.
-    bool Succeeded() const { return succeeded_; }
-    const std::string& Error() const { return error_; }
-    KmlImportShapes& Shapes() { return shapes_; }
-
-  private:
-    void Run();
-
-    const std::string path_;
-    const KmlProjectFn project_;
-    const std::function<void()> notify_;
-    std::atomic<int> percent_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    // Written by the worker before done_, read after it.
-    bool succeeded_ = false;
-    std::string error_;
-    KmlImportShapes shapes_;
-    std::thread worker_;  // last: starts once the members above exist
-};
+                      std::string& error, const std::function<bool(int)>& progress = {},
+                      std::size_t budgetBytes = kImportShapeBudgetBytes);

@@ -179,9 +179,16 @@ std::string KmlEscape(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Shapes written between two reports of the progress.
+constexpr std::size_t kShapesPerReport = 65536;
+
+}  // namespace
+
 KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& documentName,
                              const KmlGridToGeographicFn& toGeographic, double vesselEasting,
-                             double vesselNorthing) {
+                             double vesselNorthing, const std::function<void(int)>& progress) {
     KmlDocument doc;
     Lines lines;
     lines.Text() = "\xEF\xBB\xBF";
@@ -205,7 +212,12 @@ KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& docum
     int& counter = doc.tracks;
     std::string a, b, text, vertices;
 
-    for (const int id : model.GetShapeIds()) {
+    const std::vector<std::int32_t> ids = model.GetShapeIds();
+    std::size_t done = 0;
+    for (const int id : ids) {
+        if (progress && ++done % kShapesPerReport == 0)
+            progress(static_cast<int>(100.0 * static_cast<double>(done) /
+                                      static_cast<double>(ids.size())));
         const int layer = model.GetShapeLayer(id);
         if (layer == vesselLayer || layer == gridLayer) continue;
         // The shared style, and its colour for the polygons' inline style.

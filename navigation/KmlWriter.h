@@ -37,10 +37,12 @@ struct KmlDocument {
 };
 
 // `documentName`: the file name without its folder (UTF-8). The vessel at
-// exactly (0, 0) is not written.
+// exactly (0, 0) is not written. `progress` (when set) is told the
+// percentage of the shapes written now and then. Any one
+// thread may write a model it alone uses.
 KmlDocument BuildKmlDocument(const TCanvasModel& model, const std::string& documentName,
                              const KmlGridToGeographicFn& toGeographic, double vesselEasting,
-                             double vesselNorthing);
+                             double vesselNorthing, const std::function<void(int)>& progress = {});
 
 // "lon,lat,0", both in fixed notation with 8 decimals.
 std::string KmlCoordinate(double latitudeDeg, double longitudeDeg);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/TextFiles.h"
+#include "platform/WorkerJob.h"
 
 namespace {
 
@@ -102,7 +103,14 @@ void ScreenshotWriter::Run() {
         const std::vector<Picture> pictures = std::move(FPictures);
         FPictures.clear();
         lock.unlock();
-        const std::string error = WriteCycle(folder, pictures);
+        // A picture that cannot be made (no memory for its rows) fails its
+        // cycle as a file that cannot be written does.
+        std::string error;
+        try {
+            error = WriteCycle(folder, pictures);
+        } catch (...) {
+            error = "Screenshot not written: " + platform::CurrentFailure();
+        }
         lock.lock();
         if (!error.empty()) {
             FErrors.push_back(error);

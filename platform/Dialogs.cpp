@@ -179,7 +179,19 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement) {
     return replacement;
 }
 
-void ShowMessage(const QString& text) { dialogs().ShowMessage(text); }
-void ShowMessage(const std::string& utf8) { dialogs().ShowMessage(QString::fromStdString(utf8)); }
+namespace {
+thread_local CapturedMessages* t_capture = nullptr;
+}  // namespace
+
+CapturedMessages::CapturedMessages() : outer_(t_capture) { t_capture = this; }
+CapturedMessages::~CapturedMessages() { t_capture = outer_; }
+
+void ShowMessage(const QString& text) {
+    if (t_capture)
+        t_capture->texts.push_back(text);
+    else
+        dialogs().ShowMessage(text);
+}
+void ShowMessage(const std::string& utf8) { ShowMessage(QString::fromStdString(utf8)); }
 
 }  // namespace platform

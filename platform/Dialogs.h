@@ -114,4 +114,21 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement);
 void ShowMessage(const QString& text);
 void ShowMessage(const std::string& utf8);
 
+// While one lives on a thread, the ShowMessage shortcuts called on that
+// thread add their text here instead of showing it: code that reports through
+// the seam can run on a worker, and the window shows what it said once the
+// work is back on the GUI thread. Create and destroy it on the same thread.
+class CapturedMessages {
+public:
+    CapturedMessages();
+    ~CapturedMessages();
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    QStringList texts;
+
+private:
+    CapturedMessages* outer_;
+};
+
 }  // namespace platform

@@ -377,6 +377,14 @@ bool TFNav::FormCloseQuery() {
     // Nothing may touch the drawing or the settings from here on while the
     // project is saved and the settings are written.
     for (QTimer* timer : {tMap, tEchogram, tScreenshot}) timer->stop();
+    // An import or open under way ends here; its worker stops at its next
+    // step.
+    CancelImport("the program closed");
+    if (FTransfers) {
+        FTransfers->DropStopped();
+        // Saves and exports under way are written to their end.
+        FTransfers->FinishWrites();
+    }
     // A screenshot still being written gets a few seconds; the worker stops
     // with the window at the latest.
     WaitForScreenshots(5000);

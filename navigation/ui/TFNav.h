@@ -18,17 +18,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/RetryingWriter.h"
 #include "navigation/CanvasViewSettings.h"
 #include "navigation/DepthPipeline.h"
 #include "navigation/Echogram.h"
 #include "navigation/GnssSentences.h"
-#include "navigation/KmlImport.h"
+#include "navigation/FileTransfers.h"
+#include "navigation/ImportRun.h"
 #include "navigation/ScreenGrab.h"
 #include "navigation/SoundingRowWriter.h"
 #include "platform/FileDialogs.h"
 #include "platform/GuiWake.h"
+#include "platform/VclText.h"
+#include "tools/SvpLists.h"
 
 class QAction;
 class QCloseEvent;
@@ -103,11 +107,16 @@ class TFNav : public QMainWindow {
     void Save1Click();
     void SaveAs1Click();
     void Exit1Click();
-    // The auto-save of Save1Click; true when the drawing is in its file.
-    // A save into a folder that has gone makes the day's folders again and
-    // tries once more. `name` receives the file's name.
+    // The auto-save at once, as the close runs it; true when the drawing is
+    // in its file. A save into a folder that has gone makes the day's
+    // folders again and tries once more. `name` receives the file's name.
+    // Save1Click runs the same save beside the window: the drawing is copied
+    // on the event loop's turns and written on a worker, and the event log,
+    // the settings key, the caption and the sound velocity lists follow
+    // once it is written; a save asked for meanwhile follows it.
     bool AutoSave(std::string* name = nullptr);
-    // Save As; true when the drawing went to the chosen file.
+    // Save As at once, as the close runs it; true when the drawing went to
+    // the chosen file. SaveAs1Click writes beside the window, as Save1Click.
     bool SaveProjectAs();
     // A click at `x` (the status bar's client pixels) on the project panel
     // opens the project folder.
@@ -125,9 +134,13 @@ class TFNav : public QMainWindow {
     // false when it cannot convert. Without that window nothing is written.
     void KmlGeographicToGrid(double latitude, double longitude, double& x, double& y);
     bool GridToGeographicForKml(double x, double y, double& latitude, double& longitude);
-    // A KML/KMZ import is read on a worker while status panel 2 shows its
-    // progress; Import1 is disabled until its shapes are on the map.
-    bool KmlImportRunning() const { return FKmlImport != nullptr; }
+    // An import (KML/KMZ, XYZ, DXF) or a project open is read on a worker
+    // and its shapes handed to the drawing on the event loop's turns, while
+    // status panel 2 shows its percentage; Import and Open are refused until
+    // its last shape is in, New stops it (and says so), as does the close.
+    bool ImportRunning() const { return FTransfers && FTransfers->Import(); }
+    // A save or an export is being written beside the window.
+    bool WriteRunning() const { return FTransfers && FTransfers->Writing(); }
 
     // One cycle of screenshots of every monitor: grabbed here, written by the
     // screenshot worker; a cycle due while the last one is written is skipped.
@@ -447,11 +460,30 @@ class TFNav : public QMainWindow {
     std::string FCurrentFile;
     // The XYZ import memory: each file's last-write time at its last import.
     std::map<std::string, std::filesystem::file_time_type> FXyzImportTimes;
-    // The KML/KMZ import in flight: the worker's wake-up call outlives it.
-    void StartKmlImport(const std::string& file);
-    void KmlImportChanged();
-    std::unique_ptr<platform::GuiWake> FKmlImportWake;
-    std::unique_ptr<KmlImportJob> FKmlImport;
+    // Imports, opens, saves and exports beside the window (TFNavExchange.cpp),
+    // made with the first of them.
+    FileTransfers& Transfers();
+    std::unique_ptr<FileTransfers> FTransfers;
+    enum class ImportKind { Kml, Xyz, Dxf, Project };
+    void StartImport(ImportKind kind, const std::string& file, ImportRun::Build build);
+    void ImportEnded(const ImportRun& run);
+    // Stops the import or open in flight and says so (message window, event
+    // log); nothing when none is.
+    void CancelImport(const std::string& why);
+    // True, after a message, when an import or open is in flight.
+    bool RefusedWhileImporting(const std::string& command);
+    void ShowTransferStatus();
+    ImportKind FImportKind = ImportKind::Kml;
+    std::optional<std::filesystem::file_time_type> FImportFileTime;  // XYZ: as it was read
+    void StartAutoSave(const platform::DateTime& now);
+    void AutoSaveEnded(const std::string& name, const platform::DateTime& now, bool saved,
+                       const std::optional<TSvpLists>& lists);
+    bool FAutoSaving = false;
+    std::optional<platform::DateTime> FSaveAgainAt;
+    // Save As: the chosen name (the unstored layers emptied), nullopt when
+    // cancelled; the caption or the failure once written.
+    std::optional<std::string> SaveAsName();
+    bool SavedAs(const std::string& name, bool saved);
     std::unique_ptr<ScreenshotWriter> FScreenshotWriter;
     std::set<std::string> FScreenshotsNotTaken;  // positions already logged as not taken
     bool FShown = false;

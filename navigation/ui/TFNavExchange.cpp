@@ -4,19 +4,20 @@
 // the moment.
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
-#include "canvas/DxfReader.h"
 #include "canvas/DxfWriter.h"
 #include "canvas/PlovanCanvas.h"
-#include "canvas/XyzImport.h"
 #include "devices/ui/TFGPS.h"
 #include "foundation/EventLog.h"
 #include "foundation/SurveyState.h"
+#include "navigation/DrawingImport.h"
 #include "navigation/KmlProjection.h"
 #include "navigation/KmlWriter.h"
 #include "navigation/StandardLayers.h"
-#include "navigation/XyzPointLines.h"
 #include "navigation/ui/StatusBar.h"
 #include "navigation/ui/TFNav.h"
 #include "platform/Dialogs.h"
@@ -43,11 +44,6 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(dot);
 }
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -60,25 +56,14 @@ std::string Lower(std::string text) {
 
 void Log(const std::string& text) { AppendEventLog(text, EventLogPath()); }
 
-// The layer an import fills: found by name and emptied, or added (which
-// makes it the current layer).
-int PrepareLayer(TCanvasModel& canvas, const QString& name) {
-    const int id = canvas.FindLayer(name);
-    if (id < 0) return canvas.AddLayer(name);
-    canvas.ClearLayer(id);
-    return id;
-}
-
-// The layer an import of `path` fills: the file's name without its folder
-// and extension.
-std::string LayerNameOf(const std::string& path) {
-    const std::string base = NameOf(path);
-    return base.substr(0, base.size() - ExtensionOf(base).size());
+// " (why)" for a write that failed by what it threw, else "".
+std::string Reason(const WriteRun& run) {
+    return run.Failure().empty() ? std::string() : " (" + run.Failure() + ")";
 }
 
 bool LayerHasShapes(const TCanvasModel& canvas, const QString& name) {
     const int id = canvas.FindLayer(name);
-    return id >= 0 && !canvas.GetLayerShapeIds(id).empty();
+    return id >= 0 && canvas.LayerShapeCount(id) > 0;
 }
 
 // The settings' projection for one command, parsed once; nullopt after its
@@ -130,12 +115,20 @@ void TFNav::Export1Click() {
             name += ext;
         }
     }
-    // 3.
+    // 3. The drawing as it is now is written beside the window.
     if (ext == ".dxf") {
-        if (fcad->ExportDXF(QString::fromStdString(name)))
-            Log("Exported DXF: " + name);
-        else
-            platform::ShowMessage("DXF export failed: " + name);
+        Transfers().StartWrite(
+            name, QStringLiteral("Exporting"),
+            [name](const TCanvasModel& copy, platform::WorkerJob& job) {
+                return ExportDXF(copy, QString::fromStdString(name),
+                                 [&job](int percent) { job.Progress(percent); });
+            },
+            [name](const WriteRun& run) {
+                if (run.GetState() == WriteRun::State::Done)
+                    Log("Exported DXF: " + name);
+                else
+                    platform::ShowMessage("DXF export failed: " + name + Reason(run));
+            });
         return;
     }
     if (ext != ".kml" && ext != ".kmz") return;
@@ -146,34 +139,43 @@ void TFNav::Export1Click() {
             "Please configure datum parameters in GPS Settings before exporting to KML/KMZ."));
         return;
     }
-    // 2 to 7, with the parameters parsed once.
+    // 2 to 7, with the parameters parsed once and the vessel where it is now.
     const auto projection = CommandProjection(*FGPS);
     if (!projection) return;
-    const KmlDocument doc = BuildKmlDocument(
-        *fcad, NameOf(name),
-        [&projection](double x, double y, double& lat, double& lon) {
-            return projection->ToGeographic(x, y, lat, lon);
+    const auto doc = std::make_shared<KmlDocument>();
+    const double vesselEasting = g_Survey.GridEasting, vesselNorthing = g_Survey.GridNorthing;
+    Transfers().StartWrite(
+        name, QStringLiteral("Exporting"),
+        [=, p = *projection](const TCanvasModel& copy, platform::WorkerJob& job) {
+            *doc = BuildKmlDocument(
+                copy, FileNameOf(name),
+                [&p](double x, double y, double& lat, double& lon) {
+                    return p.ToGeographic(x, y, lat, lon);
+                },
+                vesselEasting, vesselNorthing,
+                [&job](int percent) { job.Progress(percent * 9 / 10); });
+            // 8. A ".kmz" is the KML in a ZIP archive; either file goes in
+            // place whole, or the old one stays.
+            return ext == ".kmz" ? WriteKmzFile(name, doc->bytes) : WriteKmlFile(name, doc->bytes);
         },
-        g_Survey.GridEasting, g_Survey.GridNorthing);
-    // 8. A ".kmz" is the KML in a ZIP archive; either file goes in place
-    // whole, or the old one stays.
-    const bool written =
-        ext == ".kmz" ? WriteKmzFile(name, doc.bytes) : WriteKmlFile(name, doc.bytes);
-    if (!written) {
-        platform::ShowMessage("KML export failed: " + name);
-        return;
-    }
-    // 9.
-    std::string message = "Exported: " + std::to_string(doc.tracks) + " tracks, " +
-                          std::to_string(doc.soundings) + " depth points";
-    if (doc.skipped > 0) message += " (" + std::to_string(doc.skipped) + " skipped)";
-    Log(message + " to " + name);
-    platform::ShowMessage(message);
-    const std::string folder = FolderOf(name);
-    if (!folder.empty()) platform::shell().OpenFolder(folder);
+        [doc, name](const WriteRun& run) {
+            if (run.GetState() != WriteRun::State::Done) {
+                platform::ShowMessage("KML export failed: " + name + Reason(run));
+                return;
+            }
+            // 9.
+            std::string message = "Exported: " + std::to_string(doc->tracks) + " tracks, " +
+                                  std::to_string(doc->soundings) + " depth points";
+            if (doc->skipped > 0) message += " (" + std::to_string(doc->skipped) + " skipped)";
+            Log(message + " to " + name);
+            platform::ShowMessage(message);
+            const std::string folder = FolderOf(name);
+            if (!folder.empty()) platform::shell().OpenFolder(folder);
+        });
 }
 
 void TFNav::Import1Click() {
+    if (RefusedWhileImporting("Import")) return;
     // 1.
     OpenDialog1.Filter = QString::fromUtf8(kImportFilter);
     OpenDialog1.InitialDir = QString::fromStdString(ProjectDialogFolder());
@@ -181,13 +183,11 @@ void TFNav::Import1Click() {
         EnsureStandardLayers(fcad);
         return;
     }
-    const QString chosen = OpenDialog1.FileName;
-    // 2. The target layer is named after the file; each branch prepares it
-    // only once its file has been read.
-    const std::string file = chosen.toStdString();
+    // 2. The target layer is named after the file; it is emptied or made
+    // only once the file has been read and its shapes built.
+    const std::string file = OpenDialog1.FileName.toStdString();
     const std::string ext = Lower(ExtensionOf(file));
-    const std::string layerName = LayerNameOf(file);
-    const QString layer = QString::fromStdString(layerName);
+    const QString layer = QString::fromStdString(ImportLayerName(file));
 
     // 3.
     if (ext == ".kml" || ext == ".kmz") {
@@ -197,8 +197,17 @@ void TFNav::Import1Click() {
                             "before importing KML/KMZ files."));
             return;
         }
-        StartKmlImport(file);
-        return;
+        const auto projection = CommandProjection(*FGPS);
+        if (!projection) {
+            EnsureStandardLayers(fcad);
+            return;
+        }
+        const KmlProjectFn project = [p = *projection](double lat, double lon, double& x,
+                                                       double& y) { return p.ToGrid(lat, lon, x, y); };
+        StartImport(ImportKind::Kml, file,
+                    [file, project](std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job) {
+                        return BuildKmlImport(file, project, std::move(seeded), job);
+                    });
     } else if (ext == ".xyz" || ext == ".txt" || ext == ".csv") {
         // An unchanged file is passed over only while its points are still
         // on the map.
@@ -210,117 +219,112 @@ void TFNav::Import1Click() {
             platform::ShowMessage(std::string("File unchanged since last import. Skipping."));
             return;
         }
-        std::string text;
-        const platform::FileReadResult opened =
-            platform::ReadRegularFile(file, text, kXyzMaxFileBytes);
-        if (!opened.ok()) {
-            platform::ShowMessage("Failed to open XYZ file: " +
-                                  platform::FileReadProblem(file, opened));
-            EnsureStandardLayers(fcad);
-            return;
-        }
-        // A file without a point (emptied, or all lines unreadable) leaves
-        // an earlier import of it in place, and says what it held.
-        const XyzLinePoints read = ReadXyzLines(text);
-        const std::string notes = read.Summary();
-        if (read.points.empty()) {
-            const std::string held =
-                notes.empty() && read.notData > 0
-                    ? " (" + std::to_string(read.notData) + " lines, none starting with a number)"
-                    : notes;
-            platform::ShowMessage("No points in XYZ file: " + file + held);
-            EnsureStandardLayers(fcad);
-            return;
-        }
-        if (!ec) FXyzImportTimes[file] = written;
-        const int target = PrepareLayer(*fcad, layer);
-        const int count = AddXyzPoints(*fcad, read.points, target);
-        const std::string message = "Imported XYZ: " + file + " (" + std::to_string(count) +
-                                    " points) to layer: " + layerName + notes;
-        Log(message);
-        // Lines that were not read are shown, not only logged.
-        if (!notes.empty()) platform::ShowMessage(message);
-        SetCurrentFile(file);
-        fcad->ZoomExtents();
+        StartImport(ImportKind::Xyz, file,
+                    [file](std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job) {
+                        return BuildXyzImport(file, std::move(seeded), job);
+                    });
+        if (!ec) FImportFileTime = written;
     } else {
-        // The shapes go to "_dxf_" + the file's name; the layer named after
-        // the file is only made when missing, so an import of "harbour.kml"
-        // keeps its shapes.
-        // A failed import (the reader shows why) changes nothing.
-        const DxfImportResult read = LoadDxfFile(*fcad, chosen);
-        if (read.imported) {
-            if (fcad->FindLayer(layer) < 0) {
-                fcad->AddLayer(layer);
-                fcad->FCurrentLayer = fcad->GetImportLayer();
-            }
-            SetCurrentFile(file);
-            // What was left out is said in the log line and shown.
-            const std::string notes = DxfNotReadSummary(read);
-            Log("Imported DXF: " + file + notes);
-            if (!notes.empty()) platform::ShowMessage("Imported DXF: " + file + notes);
+        // The shapes go to "_dxf_" + the file's name.
+        StartImport(ImportKind::Dxf, file,
+                    [file](std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job) {
+                        return BuildDxfImport(file, std::move(seeded), job);
+                    });
+    }
+}
+
+FileTransfers& TFNav::Transfers() {
+    if (!FTransfers)
+        FTransfers = std::make_unique<FileTransfers>(*fcad, [this] { ShowTransferStatus(); });
+    return *FTransfers;
+}
+
+void TFNav::StartImport(ImportKind kind, const std::string& file, ImportRun::Build build) {
+    FImportKind = kind;
+    FImportFileTime.reset();
+    Transfers().StartImport(
+        file, kind == ImportKind::Project ? QStringLiteral("Opening") : QStringLiteral("Importing"),
+        std::move(build), [this](const ImportRun& run) { ImportEnded(run); });
+    for (QAction* action : {Import1, Open1}) action->setEnabled(false);
+    bOpen->setEnabled(false);
+    ShowTransferStatus();
+}
+
+void TFNav::ShowTransferStatus() {
+    if (sStatusBar->PanelCount() < 3) return;
+    const QString text = FTransfers ? FTransfers->Status() : QString();
+    if (sStatusBar->PanelText(2) == text) return;
+    sStatusBar->SetPanelText(2, text);
+    sStatusBar->SetPanelWidth(2, sStatusBar->TextWidth(text) + 20);
+}
+
+void TFNav::ImportEnded(const ImportRun& run) {
+    for (QAction* action : {Import1, Open1}) action->setEnabled(true);
+    bOpen->setEnabled(true);
+    const std::string& file = run.Path();
+    const BuiltImport& built = run.Result();
+    if (FImportKind == ImportKind::Project) {
+        if (run.GetState() == ImportRun::State::Failed) {
+            // A file that cannot be read leaves the drawing as it was, and
+            // the current project stays.
+            Log("Open FAILED: " + file +
+                (run.Failure().empty() ? "" : " (" + run.Failure() + ")"));
+            platform::ShowMessage("Could not open " + file +
+                                  (run.Failure().empty() ? "" : ": " + run.Failure()));
+            return;
         }
-    }
-    // 5.
-    EnsureStandardLayers(fcad);
-}
-
-void TFNav::StartKmlImport(const std::string& file) {
-    auto projection = CommandProjection(*FGPS);
-    if (!projection) {
+        // 3. 4.
+        SetCurrentFile(file);
+        Log("Opened file: " + file);
+        // 5. A vessel symbol or grid that came with the file goes; the map
+        // tick draws them anew.
+        g_Survey.VesselLayerId = fcad->FindLayer(QString::fromUtf8(kVesselLayerName));
+        if (g_Survey.VesselLayerId >= 0) fcad->ClearLayer(g_Survey.VesselLayerId);
+        g_Survey.GridLayerId = fcad->FindLayer(QString::fromUtf8(kGridLayerName));
+        if (g_Survey.GridLayerId >= 0) fcad->ClearLayer(g_Survey.GridLayerId);
+        // 6. The load may have given the standard layers new ids.
         EnsureStandardLayers(fcad);
         return;
     }
-    if (!FKmlImportWake)
-        FKmlImportWake = std::make_unique<platform::GuiWake>([this] { KmlImportChanged(); });
-    platform::GuiWake* wake = FKmlImportWake.get();
-    FKmlImport = std::make_unique<KmlImportJob>(
-        file,
-        [p = *projection](double lat, double lon, double& x, double& y) {
-            return p.ToGrid(lat, lon, x, y);
-        },
-        [wake] { wake->Wake(); });
-    Import1->setEnabled(false);
-    KmlImportChanged();
-}
-
-void TFNav::KmlImportChanged() {
-    if (!FKmlImport) return;
-    const auto showStatus = [this](const QString& text) {
-        if (sStatusBar->PanelCount() < 3) return;
-        sStatusBar->SetPanelText(2, text);
-        sStatusBar->SetPanelWidth(2, sStatusBar->TextWidth(text) + 20);
-    };
-    if (!FKmlImport->Done()) {
-        showStatus(QStringLiteral("Importing %1: %2%")
-                       .arg(QString::fromStdString(NameOf(FKmlImport->Path())))
-                       .arg(FKmlImport->Percent()));
-        return;
-    }
-    // The worker has ended; it is joined when `job` goes.
-    const std::unique_ptr<KmlImportJob> job = std::move(FKmlImport);
-    Import1->setEnabled(true);
-    showStatus(QString());
-    const std::string& file = job->Path();
-    if (!job->Succeeded()) {
-        platform::ShowMessage("Failed to load KML/KMZ file: " + job->Error());
+    if (run.GetState() == ImportRun::State::Failed) {
+        for (const QString& message : built.messages) platform::ShowMessage(message);
+        if (!run.Failure().empty()) {
+            // The work itself failed (memory, a damaged file): the drawing
+            // keeps what it had.
+            const char* what = FImportKind == ImportKind::Kml   ? "Failed to load KML/KMZ file: "
+                               : FImportKind == ImportKind::Xyz ? "Failed to import XYZ file: "
+                                                                : "DXF load failed: ";
+            Log("Import FAILED: " + file + " (" + run.Failure() + ")");
+            platform::ShowMessage(what + file + " (" + run.Failure() + ")");
+        }
         EnsureStandardLayers(fcad);
         return;
     }
-    // Points, then lines, then the names.
-    const std::string layerName = LayerNameOf(file);
-    const int target = PrepareLayer(*fcad, QString::fromStdString(layerName));
-    const KmlImportShapes& shapes = job->Shapes();
-    for (const TPointD& p : shapes.points) fcad->AddPoint(p.X, p.Y, target);
-    for (const KmlImportShapes::Line& line : shapes.lines)
-        fcad->AddPolyline(line.vertices, target, line.closed);
-    for (const KmlImportShapes::Label& label : shapes.labels)
-        fcad->AddText(target, QString::fromStdString(label.text), label.at.X, label.at.Y, 0);
-    // What was left out is said in the log line and shown.
-    const std::string notes = shapes.notReadSummary + KmlNotConvertedSummary(shapes);
-    const std::string line = "Imported KML/KMZ: " + file + " to layer: " + layerName + notes;
-    Log(line);
+    if (FImportKind == ImportKind::Xyz && FImportFileTime) FXyzImportTimes[file] = *FImportFileTime;
+    Log(built.logLine);
     SetCurrentFile(file);
-    fcad->ZoomExtents();
     EnsureStandardLayers(fcad);
-    if (!notes.empty()) platform::ShowMessage(line);
+    // What the reader said, and what was left out, is shown, not only logged.
+    for (const QString& message : built.messages) platform::ShowMessage(message);
+    if (built.showLogLine) platform::ShowMessage(built.logLine);
+}
+
+void TFNav::CancelImport(const std::string& why) {
+    const std::optional<std::string> path = FTransfers ? FTransfers->StopImport() : std::nullopt;
+    if (!path) return;
+    const std::string text = std::string(FImportKind == ImportKind::Project ? "Open" : "Import") +
+                             " of " + *path + " cancelled: " + why;
+    for (QAction* action : {Import1, Open1}) action->setEnabled(true);
+    bOpen->setEnabled(true);
+    ShowTransferStatus();
+    Log(text);
+    if (Links.Message) Links.Message(QString::fromStdString(text), true);
+}
+
+bool TFNav::RefusedWhileImporting(const std::string& command) {
+    if (!ImportRunning()) return false;
+    platform::ShowMessage(command + " is possible once the " +
+                          (FImportKind == ImportKind::Project ? "open" : "import") + " of " +
+                          FTransfers->Import()->Path() + " has ended.");
+    return true;
 }

@@ -5,6 +5,7 @@
 // navigation/ScreenshotWriter.h.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,9 +15,11 @@
 #include <stdexcept>
 
 #include "canvas/PlovanCanvas.h"
+#include "canvas/ProjectFile.h"
 #include "foundation/DayPaths.h"
 #include "foundation/EventLog.h"
 #include "foundation/SurveyState.h"
+#include "navigation/DrawingImport.h"
 #include "navigation/ProjectFiles.h"
 #include "navigation/ScreenshotNames.h"
 #include "navigation/ScreenshotWriter.h"
@@ -43,7 +46,9 @@ void LogEvent(const std::string& text) { AppendEventLog(text, EventLogPath()); }
 // the surveyor's layers.
 void ClearNamedLayer(TPlovanCanvas* canvas, int id, const char* name) {
     const TCanvasLayer* layer = canvas->FindLayerById(id);
-    if (layer && layer->Name == QString::fromUtf8(name)) canvas->ClearLayer(id);
+    // An empty layer leaves the drawing, and its frame, as they are.
+    if (layer && layer->Name == QString::fromUtf8(name) && canvas->LayerShapeCount(id) > 0)
+        canvas->ClearLayer(id);
 }
 
 // The grid and the vessel are drawn anew by the map tick and never stored.
@@ -129,6 +134,8 @@ void TFNav::New1Click() {
                                        platform::iconWarning) != platform::idYes)
         return;
     if (!fcad) return;
+    // An import under way never lands in the new drawing.
+    CancelImport("the drawing was cleared");
     // 2. Every shape goes and shape ids restart at 1; the layers stay.
     fcad->ClearLayer(-1);
     // 3.
@@ -141,33 +148,62 @@ void TFNav::New1Click() {
 }
 
 void TFNav::Open1Click() {
+    if (RefusedWhileImporting("Open")) return;
     // 1.
     OpenDialog1.Filter = QString::fromUtf8(kProjectFilter);
     OpenDialog1.InitialDir = Q(ProjectDialogFolder());
     if (!OpenDialog1.Execute() || !fcad) return;
+    // 2. Read on a worker and added to the drawing (mode 2); the rest when
+    // its last shape is in (ImportEnded). A file that cannot be read leaves
+    // the drawing as it was, and the current project stays.
     const std::string name = OpenDialog1.FileName.toStdString();
-    // 2. Added to the drawing; a file that cannot be read leaves the drawing
-    // as it was, and the current project stays.
-    if (!fcad->LoadProject(OpenDialog1.FileName, -1, -1, 2)) {
-        LogEvent("Open FAILED: " + name);
-        platform::ShowMessage("Could not open " + name);
-        return;
-    }
-    // 3.
-    SetCurrentFile(name);
-    // 4.
-    LogEvent("Opened file: " + name);
-    // 5. A vessel symbol or grid that came with the file goes; the map tick
-    // draws them anew.
-    g_Survey.VesselLayerId = fcad->FindLayer(QString::fromUtf8(kVesselLayerName));
-    if (g_Survey.VesselLayerId >= 0) fcad->ClearLayer(g_Survey.VesselLayerId);
-    g_Survey.GridLayerId = fcad->FindLayer(QString::fromUtf8(kGridLayerName));
-    if (g_Survey.GridLayerId >= 0) fcad->ClearLayer(g_Survey.GridLayerId);
-    // 6. The load may have given the standard layers new ids.
-    EnsureStandardLayers(fcad);
+    StartImport(ImportKind::Project, name,
+                [name](std::unique_ptr<TCanvasModel> seeded, platform::WorkerJob& job) {
+                    return BuildProjectOpen(name, std::move(seeded), job);
+                });
 }
 
-void TFNav::Save1Click() { AutoSave(); }
+void TFNav::Save1Click() {
+    if (!fcad) {
+        AutoSave();
+        return;
+    }
+    // 1. One reading of the clock names the file and dates the lists. A save
+    // asked for while one is written follows it, under the name of its own
+    // moment.
+    const platform::DateTime now = platform::Now();
+    if (FAutoSaving) {
+        FSaveAgainAt = now;
+        return;
+    }
+    StartAutoSave(now);
+}
+
+void TFNav::StartAutoSave(const platform::DateTime& now) {
+    const std::string name = AutoSaveName(g_ProjectDir, now);
+    // 2. The drawing as it is now goes to the file; the survey goes on.
+    ClearUnstoredLayers(fcad);
+    std::optional<TSvpLists> lists;
+    if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
+    FAutoSaving = true;
+    Transfers().StartWrite(name, QStringLiteral("Saving"),
+               [name, now](const TCanvasModel& copy, platform::WorkerJob&) {
+                   // 3. The day's folder may have been removed while the
+                   // program ran; the failure is this save's own message,
+                   // the folders are made quietly.
+                   return vlm::SaveProjectFile(copy, name, now) ||
+                          (MakeDataFolders() && vlm::SaveProjectFile(copy, name, now));
+               },
+               [this, name, now, lists](const WriteRun& run) {
+                   FAutoSaving = false;
+                   AutoSaveEnded(name, now, run.GetState() == WriteRun::State::Done, lists);
+                   if (FSaveAgainAt) {
+                       const platform::DateTime next = *FSaveAgainAt;
+                       FSaveAgainAt.reset();
+                       if (fcad) StartAutoSave(next);
+                   }
+               });
+}
 
 bool TFNav::AutoSave(std::string* savedName) {
     // 1. One reading of the clock names the file and dates the lists.
@@ -182,6 +218,14 @@ bool TFNav::AutoSave(std::string* savedName) {
         // The failure is this save's own message: the folders are made quietly.
         if (!saved && MakeDataFolders()) saved = fcad->SaveProject(Q(name));
     }
+    std::optional<TSvpLists> lists;
+    if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
+    AutoSaveEnded(name, now, saved, lists);
+    return saved;
+}
+
+void TFNav::AutoSaveEnded(const std::string& name, const platform::DateTime& now, bool saved,
+                          const std::optional<TSvpLists>& lists) {
     if (!saved) {
         // The key and the caption keep pointing at the last project that was
         // written, so the next start opens it.
@@ -200,12 +244,9 @@ bool TFNav::AutoSave(std::string* savedName) {
     }
     // 7. A list that cannot be written skips the rest; nothing is shown.
     try {
-        if (fSVP && fSVP->cUseSVP->isChecked())
-            WriteSvpListCopies(g_SvpDir, platform::FormatDateTime("yyyy-mm-dd", now),
-                               fSVP->ListsForSave());
+        if (lists) WriteSvpListCopies(g_SvpDir, platform::FormatDateTime("yyyy-mm-dd", now), *lists);
     } catch (...) {
     }
-    return saved;
 }
 
 bool TFNav::CloseWithoutAutoSave(const std::string& name) {
@@ -222,18 +263,39 @@ bool TFNav::CloseWithoutAutoSave(const std::string& name) {
     return true;
 }
 
-void TFNav::SaveAs1Click() { SaveProjectAs(); }
+void TFNav::SaveAs1Click() {
+    const std::optional<std::string> name = SaveAsName();
+    if (!name) return;
+    // 3. Written beside the window from the drawing as it is now.
+    const std::string file = *name;
+    Transfers().StartWrite(
+        file, QStringLiteral("Saving"),
+        [file, now = platform::Now()](const TCanvasModel& copy, platform::WorkerJob&) {
+            return vlm::SaveProjectFile(copy, QFile::encodeName(Q(file)).toStdString(), now);
+        },
+        [this, file](const WriteRun& run) { SavedAs(file, run.GetState() == WriteRun::State::Done); });
+}
 
 bool TFNav::SaveProjectAs() {
+    const std::optional<std::string> name = SaveAsName();
+    if (!name) return false;
+    // 3.
+    return SavedAs(*name, fcad->SaveProject(Q(*name)));
+}
+
+std::optional<std::string> TFNav::SaveAsName() {
     // 1.
     SaveDialog1.Filter = QString::fromUtf8(kProjectFilter);
     SaveDialog1.InitialDir = Q(ProjectDialogFolder());
-    if (!SaveDialog1.Execute() || !fcad) return false;
-    const std::string name = SaveDialog1.FileName.toStdString();
-    // 2. 3. The name as the dialog gave it: the dialog adds the extension of
+    if (!SaveDialog1.Execute() || !fcad) return std::nullopt;
+    // 2. The name as the dialog gave it: the dialog adds the extension of
     // the selected filter itself.
     ClearUnstoredLayers(fcad);
-    if (!fcad->SaveProject(SaveDialog1.FileName)) {
+    return SaveDialog1.FileName.toStdString();
+}
+
+bool TFNav::SavedAs(const std::string& name, bool saved) {
+    if (!saved) {
         LogEvent("Save As FAILED: " + name);
         platform::ShowMessage("Could not save " + name);
         return false;
@@ -246,7 +308,7 @@ bool TFNav::SaveProjectAs() {
 }
 
 void TFNav::Exit1Click() {
-    Save1Click();
+    AutoSave();
     // The close query closes the ports and auto-saves once more.
     close();
 }

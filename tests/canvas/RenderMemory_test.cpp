@@ -11,12 +11,15 @@
 
 #include "canvas/GdiCanvas.h"
 #include "canvas/PlovanCanvas.h"
+#include "tests/support/ReplacedNew.h"
 
 namespace {
 
 std::atomic<std::size_t> g_live{0}, g_peak{0};
 
-void* Take(std::size_t size) {
+}  // namespace
+
+void* phxtest::TakeBlock(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     const std::size_t now = g_live += malloc_usable_size(p);
@@ -26,32 +29,11 @@ void* Take(std::size_t size) {
     return p;
 }
 
-void Give(void* p) noexcept {
+void phxtest::GiveBlock(void* p) noexcept {
     if (!p) return;
     g_live -= malloc_usable_size(p);
     std::free(p);
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Take(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, std::size_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t) noexcept { Give(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Give(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Give(p); }
 
 namespace {
 

@@ -16,9 +16,12 @@
 #include <sstream>
 #include <thread>
 
+#include "canvas/CanvasModel.h"
 #include "canvas/ImportBudget.h"
+#include "navigation/DrawingImport.h"
 #include "navigation/KmlProjection.h"
 #include "navigation/PlacemarkReader.h"
+#include "platform/WorkerJob.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Utm35Settings.h"
@@ -37,6 +40,15 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// The vertices of the model's polylines.
+size_t VertexCount(const TCanvasModel& model) {
+    size_t vertices = 0;
+    for (const TPlovanShape* shape : model.FShapes)
+        if (const auto* line = dynamic_cast<const TPlovanPolyline*>(shape))
+            vertices += line->Points.size();
+    return vertices;
+}
 
 std::string Fixture(const std::string& name) {
     return std::string(PHX_TEST_DATA_DIR) + "/kml/" + name;
@@ -228,7 +240,7 @@ TEST(KmlImport, RefusedFilesGiveTheReadersReason) {
               "converted)");
 }
 
-TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
+TEST(KmlImport, WorkerBuildsTheShapesReportsProgressAndStops) {
     phxtest::TempHome home;
     const std::string path = home.home() + "track.kml";
     std::string coordinates;
@@ -247,9 +259,19 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
         y = lat;
         return true;
     };
+    // The drawing's tables, as the window seeds the worker's model.
+    TCanvasModel drawing;
+    const int earlier = drawing.AddLayer("track");
+    drawing.SetLayerColor(earlier, 0x00FF00);
+    BuiltImport built;
     {
-        KmlImportJob job(path, project, [&] { ++notified; });
-        EXPECT_EQ(job.Path(), path);
+        auto seeded = std::make_unique<TCanvasModel>();
+        seeded->CopyTablesFrom(drawing);
+        platform::WorkerJob job(
+            [&](platform::WorkerJob& j) {
+                built = BuildKmlImport(path, project, std::move(seeded), j);
+            },
+            [&] { ++notified; });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int last = 0;
         bool monotonic = true;
@@ -261,14 +283,22 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
         }
         ASSERT_TRUE(job.Done());
         EXPECT_TRUE(monotonic);
-        EXPECT_TRUE(job.Succeeded()) << job.Error();
+        EXPECT_EQ(job.Failure(), "");
         EXPECT_EQ(job.Percent(), 100);
-        ASSERT_EQ(job.Shapes().lines.size(), 1u);
-        EXPECT_EQ(job.Shapes().lines[0].vertices.size(), static_cast<size_t>(kVertices));
     }
     EXPECT_TRUE(offTheGuiThread);
     EXPECT_EQ(calls, kVertices);
     EXPECT_GE(notified, 3);  // progress steps, then the end
+    // The line and its name on the file's layer, in the layer's colour.
+    ASSERT_FALSE(built.failed);
+    EXPECT_EQ(built.layer, "track");
+    ASSERT_EQ(built.model->FShapes.size(), 2u);
+    const auto* line = dynamic_cast<const TPlovanPolyline*>(built.model->FShapes[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Count(), kVertices);
+    EXPECT_EQ(line->FLayerId, earlier);
+    EXPECT_EQ(line->FColor, 0x00FF00u);
+    EXPECT_EQ(built.logLine, "Imported KML/KMZ: " + path + " to layer: track");
 
     // A stop asked for while projecting ends the work at its next progress
     // step; the job asks for it when it is dropped, and then waits.
@@ -279,14 +309,28 @@ TEST(KmlImport, JobRunsOnItsWorkerReportsProgressAndStops) {
     EXPECT_EQ(error, "Cancelled");
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, kVertices);
-    KmlImportJob dropped(path, project, {});
+    std::string failure;
+    {
+        platform::WorkerJob dropped(
+            [&](platform::WorkerJob& j) {
+                try {
+                    BuildKmlImport(path, project, std::make_unique<TCanvasModel>(), j);
+                } catch (const platform::WorkStopped&) {
+                    failure = "stopped";
+                    throw;
+                }
+            },
+            {});
+    }
+    EXPECT_EQ(failure, "stopped");
 }
 
-// The import job of a file of short tuples ("1,1 1,1 ..."), in a child
-// process whose address space is limited to 1 GB: 20 MB of them is imported
-// whole (as one line, or as a point each), 40 MB of points would pass the
-// memory budget and is refused before its shapes are built. Each way the
-// process stays up and says what became of the file.
+// The import of a file of short tuples ("1,1 1,1 ..."), as the window runs
+// it, in a child process whose address space is limited to 1 GB: the budget
+// shrinks to what the limit leaves, so each file is either imported whole
+// (as one line, or as a point each) or refused with a message that names the
+// budget before its shapes are built; none runs out of memory part way, and
+// the process stays up. 40 MB of points would pass even the full budget.
 TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
     if (kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
     phxtest::TempHome home;
@@ -294,11 +338,11 @@ TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
         const char* what;
         const char* element;
         size_t megabytes;
-        std::string outcome;
+        bool mayImport;
     } cases[] = {
-        {"a 20 MB line", "LineString", 20, "imported 0 points, 1 lines of 5000000"},
-        {"20 MB of points", "Point", 20, "imported 5000000 points, 0 lines of 0"},
-        {"40 MB of points", "Point", 40, "refused: " + ImportBudgetError()},
+        {"a 20 MB line", "LineString", 20, true},
+        {"20 MB of points", "Point", 20, true},
+        {"40 MB of points", "Point", 40, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,6 +350,7 @@ TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
         std::string tuples;
         tuples.reserve(c.megabytes * 1000000);
         while (tuples.size() < c.megabytes * 1000000) tuples += "1,1 ";
+        const size_t count = tuples.size() / 4;
         phxtest::WriteAll(path, Kml(std::string("<Placemark><") + c.element + "><coordinates>" +
                                     tuples + "</coordinates></" + c.element + "></Placemark>"));
         tuples = {};
@@ -317,23 +362,38 @@ TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
             ::close(pipeFds[0]);
             const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+            const size_t budget = ImportShapeBudget();
             std::string outcome;
             {
-                KmlImportJob job(path,
-                                 [](double lat, double lon, double& x, double& y) {
-                                     x = lon * 1000;
-                                     y = lat * 1000;
-                                     return true;
-                                 },
-                                 {});
-                while (!job.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                const KmlImportShapes& shapes = job.Shapes();
-                outcome = job.Succeeded()
-                              ? "imported " + std::to_string(shapes.points.size()) + " points, " +
-                                    std::to_string(shapes.lines.size()) + " lines of " +
-                                    std::to_string(
-                                        shapes.lines.empty() ? 0 : shapes.lines[0].vertices.size())
-                              : "refused: " + job.Error();
+                BuiltImport built;
+                std::string failure;
+                {
+                    platform::WorkerJob job(
+                        [&](platform::WorkerJob& j) {
+                            built = BuildKmlImport(
+                                path,
+                                [](double lat, double lon, double& x, double& y) {
+                                    x = lon * 1000;
+                                    y = lat * 1000;
+                                    return true;
+                                },
+                                std::make_unique<TCanvasModel>(), j, budget);
+                        },
+                        {});
+                    while (!job.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    failure = job.Failure();
+                }
+                if (!failure.empty())
+                    outcome = "failed: " + failure;
+                else if (built.failed)
+                    outcome = built.messages ==
+                                      QStringList{QString::fromStdString(
+                                          ImportBudgetRefusal("tuples.kml", budget))}
+                                  ? "refused"
+                                  : "refused otherwise: " + built.messages.join(' ').toStdString();
+                else
+                    outcome = "imported " + std::to_string(built.model->FShapes.size()) + " " +
+                              std::to_string(VertexCount(*built.model));
             }
             [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], outcome.data(), outcome.size());
             _exit(0);
@@ -348,6 +408,30 @@ TEST(KmlImport, ShortTuplesUnderAnAddressSpaceLimit) {
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(outcome, c.outcome);
+        const bool line = std::string(c.element) == "LineString";
+        const std::string whole = "imported " + std::to_string(line ? 1 : count) + " " +
+                                  std::to_string(line ? count : 0);
+        if (c.mayImport)
+            EXPECT_TRUE(outcome == "refused" || outcome == whole) << outcome;
+        else
+            EXPECT_EQ(outcome, "refused");
     }
+}
+
+// The budget under a process limit: half of what the limit leaves, in whole
+// MiB, never more than the budget without one.
+TEST(KmlImport, TheBudgetShrinksToWhatAProcessLimitLeaves) {
+    constexpr size_t MiB = size_t{1} << 20, GiB = size_t{1} << 30;
+    const struct {
+        size_t limit, used, budget;
+    } cases[] = {
+        {0, 5 * GiB, kImportShapeBudgetBytes},
+        {8 * GiB, 100 * MiB, kImportShapeBudgetBytes},
+        {GiB, 400 * MiB, 312 * MiB},
+        {GiB, 400 * MiB + 1, 311 * MiB},
+        {GiB, 2 * GiB, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImportShapeBudgetUnder(c.limit, c.used), c.budget) << c.limit << " " << c.used;
+    EXPECT_EQ(ImportShapeBudget(), kImportShapeBudgetBytes) << "the tests run without a limit";
 }

@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QToolButton>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "canvas/DxfWriter.h"
@@ -24,8 +26,10 @@
 #include "navigation/ui/StatusBar.h"
 #include "navigation/ui/TFNav.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "platform/Shell.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Pty.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/TempHome.h"
 
@@ -85,25 +89,22 @@ class TFNavExchange : public ::testing::Test {
     std::string Path(const std::string& name) const { return home.home() + name; }
     static std::string Events() { return phxtest::ReadAll(EventLogPath()); }
 
-    // One Export... with the dialog answering `name` under the filter `index`.
+    // One Export... with the dialog answering `name` under the filter `index`,
+    // and the wait for its file.
     void Export(const std::string& name, int index) {
         dialogs->fileNames.push_back(QString::fromStdString(name));
         dialogs->filterIndexes.push_back(index);
         nav->Export1->trigger();
+        ASSERT_TRUE(phxtest::PumpEventsUntil([this] { return !nav->WriteRunning(); }, 60000));
     }
-    // One Import... of `name`, and the wait for a KML/KMZ import's worker.
+    // One Import... of `name`, and the wait for its last shape.
     void Import(const std::string& name) {
         dialogs->fileNames.push_back(QString::fromStdString(name));
         nav->Import1->trigger();
-        WaitForKmlImport();
+        WaitForImport();
     }
-    void WaitForKmlImport() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (nav->KmlImportRunning() && std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_FALSE(nav->KmlImportRunning());
+    void WaitForImport() {
+        ASSERT_TRUE(phxtest::PumpEventsUntil([this] { return !nav->ImportRunning(); }, 60000));
     }
     QStringList TakeMessages() {
         QStringList m = dialogs->messages;
@@ -817,11 +818,11 @@ TEST_F(TFNavExchange, KmlImportRunsBesideTheWindowWithItsProgress) {
     dialogs->fileNames.push_back(QString::fromStdString(path));
     nav->Import1->trigger();
     // At once: the import runs, the panel says so, a second import waits.
-    ASSERT_TRUE(nav->KmlImportRunning());
+    ASSERT_TRUE(nav->ImportRunning());
     EXPECT_TRUE(nav->sStatusBar->PanelText(2).startsWith("Importing long.kml: "))
         << nav->sStatusBar->PanelText(2).toStdString();
     EXPECT_FALSE(nav->Import1->isEnabled());
-    WaitForKmlImport();
+    WaitForImport();
     EXPECT_TRUE(nav->Import1->isEnabled());
     EXPECT_EQ(nav->sStatusBar->PanelText(2), QString());
     const std::vector<int32_t> ids = Canvas().GetLayerShapeIds(Canvas().FindLayer("long"));
@@ -831,8 +832,210 @@ TEST_F(TFNavExchange, KmlImportRunsBesideTheWindowWithItsProgress) {
     // Closing the window while a file is read leaves nothing behind.
     dialogs->fileNames.push_back(QString::fromStdString(path));
     nav->Import1->trigger();
-    ASSERT_TRUE(nav->KmlImportRunning());
+    ASSERT_TRUE(nav->ImportRunning());
     delete FGPS;
     FGPS = nullptr;
     nav.reset();
+}
+
+// ---- Imports, opens, saves and exports beside the survey ----
+
+namespace {
+
+// Files the worker takes a while over, of each kind the window reads.
+std::string ManyXyzLines() {
+    std::string text;
+    for (int i = 0; i < 300000; ++i)
+        text += std::to_string(508000 + i % 1000) + " " + std::to_string(4449000 + i / 1000) +
+                " 12.5\n";
+    return text;
+}
+
+std::string ManyKmlPoints(int count) {
+    std::string text = "<kml><Document>";
+    for (int i = 0; i < count; ++i)
+        text += "<Placemark><name>P" + std::to_string(i) + "</name><Point><coordinates>" +
+                std::to_string(27.1 + (i % 300) * 1e-4) + "," +
+                std::to_string(40.2 + (i / 300) * 1e-4) + ",0</coordinates></Point></Placemark>";
+    return text + "</Document></kml>";
+}
+
+std::string ManyDxfLines() {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n1\n21\n1\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string ManyShapesProject(const std::string& path) {
+    TCanvasModel model;
+    const int layer = model.AddLayer(QStringLiteral("many"));
+    for (int i = 0; i < 300000; ++i) model.AddPoint(i, i, layer);
+    EXPECT_TRUE(model.SaveProject(QString::fromStdString(path)));
+    return phxtest::ReadAll(path);
+}
+
+}  // namespace
+
+TEST_F(TFNavExchange, ClosingDuringAnImportStopsItAndNothingLands) {
+    const struct {
+        const char* file;
+        std::function<std::string(const std::string&)> make;
+        const char* layer;  // where its shapes would land
+        bool open;          // File "Open..." rather than "Import..."
+    } cases[] = {
+        {"many.xyz", [](const std::string&) { return ManyXyzLines(); }, "many", false},
+        {"many.kml", [](const std::string&) { return ManyKmlPoints(100000); }, "many", false},
+        {"many.dxf", [](const std::string&) { return ManyDxfLines(); }, "_dxf_many.dxf", false},
+        {"many.vlm", ManyShapesProject, "many", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Path(c.file);
+        const std::string bytes = c.make(path);
+        phxtest::WriteAll(path, bytes);
+        dialogs->fileNames.push_back(QString::fromStdString(path));
+        if (c.open)
+            nav->Open1Click();
+        else
+            nav->Import1->trigger();
+        ASSERT_TRUE(nav->ImportRunning());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(nav->close());
+        // The close waited for the worker's stop, not for its file.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(nav->ImportRunning());
+        EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer(c.layer)), 0);
+        EXPECT_NE(Events().find(std::string(c.open ? "Open" : "Import") + " of " + path +
+                                " cancelled: the program closed"),
+                  std::string::npos);
+        // Nothing lands later either.
+        phxtest::PumpEventsFor(100);
+        EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer(c.layer)), 0);
+        // The next case in a window of its own.
+        delete FGPS;
+        FGPS = nullptr;
+        nav.reset();
+        SetUp();
+    }
+}
+
+TEST_F(TFNavExchange, NewStopsAnImportAndOpenOrASecondImportWaitForIt) {
+    std::vector<std::string> said;
+    nav->Links.Message = [&said](const QString& text, bool) { said.push_back(text.toStdString()); };
+    const std::string path = Path("many.xyz");
+    phxtest::WriteAll(path, ManyXyzLines());
+    const std::string project = Path("other.vlm");
+    {
+        TCanvasModel other;
+        other.AddLine(0, 0, 1, 1, other.AddLayer(QStringLiteral("other")));
+        ASSERT_TRUE(other.SaveProject(QString::fromStdString(project)));
+    }
+
+    // Open and a second Import are refused while it runs; it lands whole.
+    dialogs->fileNames = {QString::fromStdString(path)};
+    nav->Import1->trigger();
+    ASSERT_TRUE(nav->ImportRunning());
+    EXPECT_FALSE(nav->Import1->isEnabled());
+    EXPECT_FALSE(nav->Open1->isEnabled());
+    EXPECT_FALSE(nav->bOpen->isEnabled());
+    const size_t dialogsShown = dialogs->fileDialogs.size();
+    dialogs->fileNames = {QString::fromStdString(project)};
+    nav->Open1Click();
+    nav->Import1Click();
+    EXPECT_EQ(dialogs->fileDialogs.size(), dialogsShown);
+    const QString waits = QString::fromStdString(" is possible once the import of " + path +
+                                                 " has ended.");
+    EXPECT_EQ(TakeMessages(), QStringList({"Open" + waits, "Import" + waits}));
+    WaitForImport();
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("many")), 600000);
+    EXPECT_EQ(Canvas().FindLayer("other"), -1);
+    EXPECT_TRUE(nav->Open1->isEnabled());
+
+    // New stops the next one: neither the emptied drawing nor a later one
+    // receives its shapes.
+    std::error_code ec;
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5), ec);
+    dialogs->fileNames = {QString::fromStdString(path)};
+    nav->Import1->trigger();
+    ASSERT_TRUE(nav->ImportRunning());
+    dialogs->answers = {platform::idYes};
+    nav->New1Click();
+    EXPECT_FALSE(nav->ImportRunning());
+    EXPECT_TRUE(nav->Import1->isEnabled());
+    const std::string cancelled = "Import of " + path + " cancelled: the drawing was cleared";
+    EXPECT_EQ(said, std::vector<std::string>{cancelled});
+    EXPECT_NE(Events().find(cancelled), std::string::npos);
+    phxtest::PumpEventsFor(300);
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("many")), 0);
+    // The window goes on: an Open now reads its file.
+    dialogs->fileNames = {QString::fromStdString(project)};
+    nav->Open1Click();
+    WaitForImport();
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("other")), 1);
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("many")), 0);
+}
+
+TEST_F(TFNavExchange, TheStatusShowsTheImportUntilItsLastShapeIsIn) {
+    const std::string path = Path("marks.kml");
+    phxtest::WriteAll(path, ManyKmlPoints(100000));
+    dialogs->fileNames = {QString::fromStdString(path)};
+    nav->Import1->trigger();
+    // The shapes go in a slice per turn of the event loop, the percentage
+    // beside them: seen at least once half in, with the panel saying so.
+    bool seenHalfIn = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (nav->ImportRunning() && std::chrono::steady_clock::now() < deadline) {
+        const QString panel = nav->sStatusBar->PanelText(2);
+        EXPECT_TRUE(panel.startsWith("Importing marks.kml: ")) << panel.toStdString();
+        const int in = Canvas().LayerShapeCount(Canvas().FindLayer("marks"));
+        if (in > 0 && in < 200000) {
+            seenHalfIn = true;
+            EXPECT_GE(panel.mid(21).chopped(1).toInt(), 90) << panel.toStdString();
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(seenHalfIn);
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("marks")), 200000);
+    EXPECT_EQ(nav->sStatusBar->PanelText(2), QString());
+}
+
+TEST_F(TFNavExchange, SavesAndExportsWriteTheDrawingOfTheirStart) {
+    if (!Have("ogrinfo")) GTEST_SKIP() << "no ogrinfo";
+    const int layer = Canvas().AddLayer("many");
+    const auto draw = [&] {
+        for (int i = 0; i < 300000; ++i)
+            Canvas().AddPoint(508000 + i % 500, 4449000 + i / 500, layer);
+        Canvas().AddText(layer, QStringLiteral("last"), 508100, 4449100, 0);
+    };
+    // Each starts, then the drawing is emptied at once: the file still holds
+    // every shape of the moment it started.
+    for (const char* file : {"", "all.dxf", "all.kml"}) {
+        SCOPED_TRACE(file);
+        draw();
+        if (!*file) {
+            nav->Save1Click();
+        } else {
+            dialogs->fileNames.push_back(QString::fromStdString(Path(file)));
+            dialogs->filterIndexes.push_back(std::string(file) == "all.dxf" ? 3 : 1);
+            nav->Export1->trigger();
+        }
+        EXPECT_TRUE(nav->WriteRunning());
+        EXPECT_TRUE(nav->sStatusBar->PanelText(2).startsWith(*file ? "Exporting" : "Saving"));
+        Canvas().ClearLayer(layer);
+        ASSERT_TRUE(phxtest::PumpEventsUntil([this] { return !nav->WriteRunning(); }, 60000));
+        if (!*file) {
+            platform::IniFile::DropCachedModels();
+            const std::string saved =
+                platform::IniFile(SettingsFilePath()).ReadString("FILE", "Last File Saved", "");
+            TCanvasModel model;
+            ASSERT_TRUE(model.LoadProject(QString::fromStdString(saved))) << saved;
+            EXPECT_EQ(model.LayerShapeCount(model.FindLayer("many")), 300001);
+        } else {
+            const std::string info =
+                phxtest::RunTool("ogrinfo -so -al " + Path(file) + " 2>/dev/null");
+            EXPECT_NE(info.find("Feature Count: 300001"), std::string::npos) << info;
+        }
+        TakeMessages();
+    }
 }

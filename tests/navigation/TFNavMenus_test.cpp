@@ -44,6 +44,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/Shell.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Pty.h"
 #include "tests/support/TempHome.h"
 #include "tools/ui/TFShape.h"
 #include "tools/ui/TNavset.h"
@@ -178,7 +179,10 @@ TEST_F(TFNavMenus, CatalogueOfTheMenusAndTheirHandlers) {
         fs::remove_all(g_ProjectDir, ec);
         fs::create_directories(g_ProjectDir, ec);
     };
-    const auto saved = [&] { return FilesIn(g_ProjectDir) == 1; };
+    // The save is written beside the window.
+    const auto saved = [&] {
+        return phxtest::PumpEventsUntil([&] { return FilesIn(g_ProjectDir) == 1; }, 60000);
+    };
     double viewWidth = 0;
     const auto noteView = [&] {
         canvas->SetView(0, 1000, 1000, 0);
@@ -423,6 +427,7 @@ TEST_F(TFNavMenus, GenerateSavesAndShowsTheRunlineWindowAtItsStoredPlace) {
     fRunline1->move(400, 300);
     const size_t before = FilesIn(g_ProjectDir);
     FNav->Generate1Click();
+    ASSERT_TRUE(phxtest::PumpEventsUntil([] { return !FNav->WriteRunning(); }, 60000));
     EXPECT_EQ(FilesIn(g_ProjectDir), before + 1);
     EXPECT_TRUE(fRunline1->isVisible());
     EXPECT_EQ(fRunline1->pos(), QPoint(140, 90));
@@ -603,6 +608,7 @@ TEST_F(SettingsImportTest, CopiesTheBytesKeepsTheOldFileAndEndsAtOnce) {
     EXPECT_FALSE(platform::IniFile(SettingsFilePath()).WriteString("SETTINGS", "Language", "en"));
     FNav->English1Click();
     FNav->Save1Click();
+    ASSERT_TRUE(phxtest::PumpEventsUntil([] { return !FNav->WriteRunning(); }, 60000));
     EXPECT_EQ(SettingsBytes(), imported);
     // The next start reads it with its Turkish letters.
     platform::IniFile::SetWritesRefused(false);

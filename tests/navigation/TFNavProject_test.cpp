@@ -89,6 +89,20 @@ class TFNavProject : public ::testing::Test {
         return *nav;
     }
 
+    // The wait for the saves and opens that run beside the window.
+    static void Settle(TFNav& w) {
+        ASSERT_TRUE(phxtest::PumpEventsUntil(
+            [&w] { return !w.ImportRunning() && !w.WriteRunning(); }, 60000));
+    }
+    static void Open(TFNav& w) {
+        w.Open1Click();
+        Settle(w);
+    }
+    static void Save(TFNav& w) {
+        w.Save1Click();
+        Settle(w);
+    }
+
     static std::string Events() { return phxtest::ReadAll(EventLogPath()); }
     static bool Logged(const std::string& text) { return Events().find(text) != std::string::npos; }
     std::string Saved() const { return g_ProjectDir + "2024-05-01 142501.vlm"; }
@@ -166,6 +180,7 @@ TEST_F(TFNavProject, FileMenuFirstAndTheButtonsAfterStart) {
 
     // The button saves as the menu does.
     w.bSave->click();
+    Settle(w);
     EXPECT_TRUE(fs::is_regular_file(Saved()));
 }
 
@@ -176,7 +191,7 @@ TEST_F(TFNavProject, SaveWritesTheFileTheKeyAndTheCaption) {
     w.fcad->AddLine(0, 0, 10, 10, g_Survey.UserShapeLayerId);
     w.fcad->AddCircle(5, 5, 1, g_Survey.VesselLayerId);  // never stored
     w.fcad->AddLine(0, 0, 1, 1, g_Survey.GridLayerId);   // never stored
-    w.Save1Click();
+    Save(w);
 
     EXPECT_EQ(Saved(), home.home() + "VLM/2024-05-01/VLM/2024-05-01 142501.vlm");
     ASSERT_TRUE(fs::is_regular_file(Saved()));
@@ -205,11 +220,11 @@ TEST_F(TFNavProject, SaveWritesTheFileTheKeyAndTheCaption) {
 TEST_F(TFNavProject, SaveNameFromOneClockReading) {
     TFNav& w = Create();
     clock = {2024, 5, 1, 9, 7, 5, 0};
-    w.Save1Click();
+    Save(w);
     EXPECT_TRUE(fs::is_regular_file(g_ProjectDir + "2024-05-01 090705.vlm"));
     // After midnight: the start day's folder, the new date.
     clock = {2024, 5, 2, 0, 0, 3, 0};
-    w.Save1Click();
+    Save(w);
     EXPECT_EQ(Files(g_ProjectDir),
               (std::vector<std::string>{"2024-05-01 090705.vlm", "2024-05-02 000003.vlm"}));
     EXPECT_FALSE(fs::exists(home.home() + "VLM/2024-05-02/VLM/2024-05-02 000003.vlm"));
@@ -219,11 +234,11 @@ TEST_F(TFNavProject, TwoSavesInOneSecondLeaveTheSecondDrawing) {
     if (phxtest::RunTool("/usr/bin/python3 -c 'print(1)'").empty()) GTEST_SKIP() << "no python3";
     TFNav& w = Create();
     w.fcad->AddText(g_Survey.UserShapeLayerId, "first", 1, 2, 0);
-    w.Save1Click();
+    w.Save1Click();  // still being written when the second is asked for
     w.fcad->ClearLayer(-1);
     w.fcad->AddText(g_Survey.UserShapeLayerId, "second", 3, 4, 0);
     clock.millisecond = 900;
-    w.Save1Click();
+    Save(w);
     EXPECT_EQ(Files(g_ProjectDir), (std::vector<std::string>{"2024-05-01 142501.vlm"}));
     const std::string text = Inflated(Saved());
     EXPECT_NE(text.find("second"), std::string::npos) << text;
@@ -233,7 +248,7 @@ TEST_F(TFNavProject, TwoSavesInOneSecondLeaveTheSecondDrawing) {
 TEST_F(TFNavProject, AFailedSaveIsSaidAndKeepsKeyAndCaption) {
     TFNav& w = Create();
     w.fcad->AddLine(0, 0, 10, 10, g_Survey.UserShapeLayerId);
-    w.Save1Click();
+    Save(w);
     const std::string old = Saved();
     const std::string oldBytes = phxtest::ReadAll(old);
     const QString caption = w.windowTitle();
@@ -244,7 +259,7 @@ TEST_F(TFNavProject, AFailedSaveIsSaidAndKeepsKeyAndCaption) {
     phxtest::WriteAll(folder, "not a folder");
     clock.second = 30;
     w.fcad->AddLine(0, 0, 20, 20, g_Survey.UserShapeLayerId);
-    w.Save1Click();
+    Save(w);
 
     const std::string name = g_ProjectDir + "2024-05-01 142530.vlm";
     EXPECT_TRUE(Logged("Auto-save FAILED: " + name));
@@ -261,7 +276,7 @@ TEST_F(TFNavProject, SaveAndCloseAfterTheDayFolderWentMakeItAgain) {
     w.show();
     w.fcad->AddLine(0, 0, 10, 10, g_Survey.UserShapeLayerId);
     fs::remove_all(g_DayDir);
-    w.Save1Click();
+    Save(w);
     EXPECT_TRUE(fs::is_regular_file(Saved()));
     EXPECT_TRUE(Logged("Auto-saved: " + Saved()));
     EXPECT_EQ(LastFileKey(), Saved());
@@ -339,14 +354,14 @@ class TFNavProjectLists : public TFNavProject {
 
 TEST_F(TFNavProjectLists, NoneWhileTheProfileIsOff) {
     svp->mRawSVData->setPlainText("raw");
-    Create().Save1Click();
+    Save(Create());
     EXPECT_TRUE(fs::is_regular_file(Saved()));
     EXPECT_TRUE(Files(g_SvpDir).empty());
 }
 
 TEST_F(TFNavProjectLists, EmptyMemosGiveFourEmptyFiles) {
     UseProfile(true);
-    Create().Save1Click();
+    Save(Create());
     for (const std::string& path : Copies()) {
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
         EXPECT_EQ(fs::file_size(path), 0u) << path;
@@ -360,7 +375,7 @@ TEST_F(TFNavProjectLists, LinesAsTheWindowReadsThemBack) {
     svp->mSVPColumn->setPlainText("1520\n1521");
     ASSERT_TRUE(g_SvpProfile.SetInUse(true));
     UseProfile(true);
-    Create().Save1Click();
+    Save(Create());
     EXPECT_EQ(phxtest::ReadAll(Copies()[0]), "t 1520.0,0\r\nt 1521,1\r\n");
     EXPECT_EQ(phxtest::ReadAll(Copies()[3]), "1520\r\n1521\r\n");
     // The window's next start reads the same four files.
@@ -373,7 +388,7 @@ TEST_F(TFNavProjectLists, AFolderInPlaceOfTheSecondListStopsTheRest) {
     svp->mRawSVData->setPlainText("raw");
     UseProfile(true);
     fs::create_directories(Copies()[1]);
-    Create().Save1Click();
+    Save(Create());
     EXPECT_TRUE(fs::is_regular_file(Copies()[0]));
     EXPECT_FALSE(fs::exists(Copies()[2]));
     EXPECT_FALSE(fs::exists(Copies()[3]));
@@ -432,7 +447,7 @@ TEST_F(TFNavProject, OpenAddsTheFileWithoutItsVesselAndGrid) {
     TFNav& w = Create();
     w.fcad->AddLine(0, 0, 1, 1, g_Survey.UserShapeLayerId);
     dialogs->fileNames = {QString::fromStdString(file)};
-    w.Open1Click();
+    Open(w);
 
     ASSERT_EQ(dialogs->fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs->fileDialogs[0].caption, "Dialog Open");
@@ -451,7 +466,7 @@ TEST_F(TFNavProject, OpenAddsTheFileWithoutItsVesselAndGrid) {
     EXPECT_TRUE(LastFileKey().empty());  // only the auto-save writes the key
 
     // The next dialog starts in the current project's folder.
-    w.Open1Click();
+    Open(w);
     EXPECT_EQ(dialogs->fileDialogs[1].folder.toStdString(), home.home());
     EXPECT_EQ(Shapes(), 2);  // cancelled
 }
@@ -465,7 +480,7 @@ TEST_F(TFNavProject, ADamagedProjectIsSaidAndChangesNothing) {
         dialogs->messages.clear();
         const std::string file = fixtures + name;
         dialogs->fileNames = {QString::fromStdString(file)};
-        w.Open1Click();
+        Open(w);
         EXPECT_EQ(dialogs->messages, QStringList{QString::fromStdString("Could not open " + file)});
         EXPECT_TRUE(Logged("Open FAILED: " + file)) << name;
         EXPECT_FALSE(Logged("Opened file: " + file)) << name;
@@ -486,6 +501,7 @@ TEST_F(TFNavProjectLists, SaveAsWritesTheNameAsGivenAndNothingElse) {
     const std::string bare = home.home() + "bare";
     dialogs->fileNames = {QString::fromStdString(bare)};
     w.SaveAs1Click();
+    Settle(w);
 
     ASSERT_EQ(dialogs->fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs->fileDialogs[0].caption, "Dialog Save");
@@ -506,6 +522,7 @@ TEST_F(TFNavProjectLists, SaveAsWritesTheNameAsGivenAndNothingElse) {
 
     // Cancelled: nothing.
     w.SaveAs1Click();
+    Settle(w);
     EXPECT_EQ(dialogs->fileDialogs.size(), 2u);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
@@ -516,6 +533,7 @@ TEST_F(TFNavProject, AFailedSaveAsIsSaidAndKeepsTheCaption) {
     const std::string name = home.home() + "missing/folder/x.vlm";
     dialogs->fileNames = {QString::fromStdString(name)};
     w.SaveAs1Click();
+    Settle(w);
     EXPECT_EQ(dialogs->messages, QStringList{QString::fromStdString("Could not save " + name)});
     EXPECT_TRUE(Logged("Save As FAILED: " + name));
     EXPECT_FALSE(Logged("Saved As: "));
@@ -586,10 +604,12 @@ TEST_F(TFNavProject, OffsetsRealtimeAndProfileSaveRunTheAutoSave) {
     ASSERT_TRUE(FNav && Offsets && fSVP);
     Offsets->Surveyor->clear();
     Offsets->BitBtn1Click();  // stops at its own checks; the save came first
+    Settle(*FNav);
     EXPECT_TRUE(fs::is_regular_file(Saved()));
 
     clock.second = 2;
     fSVP->BitBtn2Click();
+    Settle(*FNav);
     EXPECT_TRUE(fs::is_regular_file(g_ProjectDir + "2024-05-01 142502.vlm"));
     EXPECT_EQ(LastFileKey(), g_ProjectDir + "2024-05-01 142502.vlm");
     FreeApplicationWindows();
