@@ -151,6 +151,8 @@ class TFNav : public QMainWindow {
     void ZGPS1Send(const std::string& text);
     void ZGPS1Position3DChange(double latitude, double longitude, double altitude);
     void ZGPS1SpeedChange(double speedKmh);
+    // The realtime window's Speed caption: knots with one decimal.
+    void ShowSpeed(double speedKmh);
     // The depth pipeline of the sounder's lines, and its watchdog's report.
     void ZSENSORNewCommand(const std::string& line);
     void ZSENSORTimeout();
@@ -407,9 +409,12 @@ class TFNav : public QMainWindow {
     // The latest position stands for now (PositionFresh with ZGPS1's port).
     bool PositionIsFresh() const;
     // No fix stands (idle, closed or failed port, Stop, or no fix for two
-    // seconds): the position box, the realtime window and the speed readout
-    // say so until a fresh fix.
+    // seconds): the position box, the realtime window, the speed readout and
+    // the status bar's position panels say so until a fresh fix.
     void ShowNoFix();
+    // The satellite count of the receiver's latest GGA while it is less than
+    // two seconds old and the port open; none otherwise.
+    std::optional<int> SatellitesNow() const;
     // The GNSS gave out (closed, idle, lost): the map tick stops, even one a
     // drawing paused, no fix is fresh any more and the screen says so.
     void GnssGone();
@@ -428,6 +433,7 @@ class TFNav : public QMainWindow {
     std::optional<std::string> FDepthStatus;
 
     bool FRealtimeDown = false;  // bRealtime's down state, kept by the GNSS port events
+    uint32_t FLastGgaTick = 0;   // the receiver's latest GGA, any quality; 0 for none
     DepthPipeline FDepthPipeline;
     std::unique_ptr<SoundingRowWriter> FCsvWriter, FXyzWriter;
     // The event marks' lines and the geodesy record: held and written again

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <tuple>
 
 #include "canvas/PlovanCanvas.h"
@@ -133,6 +134,7 @@ void TFNav::StartRealtime() {
     // its position and no track line joins its last point.
     g_Survey.GnssLatitude = g_Survey.GnssLongitude = g_Survey.GnssHeight = 0;
     g_Survey.LastFixTick = 0;
+    FLastGgaTick = 0;
     StartNewTrack(g_Survey.MapTick);
     ShowNoFix();
     if (!FCsvWriter) {
@@ -198,6 +200,13 @@ void TFNav::StopRealtime() {
     ZGPS1->Close();
     ZSENSOR->Close();
     g_Survey.LastFixTick = 0;
+    // No depth stands once the sounder is closed: its frames go red and empty
+    // as at its silence, and no text keeps the last depth.
+    g_Survey.DepthHigh = g_Survey.DepthLow = 0;
+    if (fRealtime) {
+        fRealtime->ShowNoDepth();
+        fRealtime->SetDepthFramesColor(kFrameRed);
+    }
     ShowNoFix();
     if (fcad) fcad->SetDepth(0, 0, fcad->FDepthValid != 0);
     // The row files are let go with the ports (held rows written when they
@@ -259,19 +268,33 @@ bool TFNav::PositionIsFresh() const {
     return PositionFresh(g_Survey, platform::TickCount(), ZGPS1->FOpen && !ZGPS1->PortLost());
 }
 
+std::optional<int> TFNav::SatellitesNow() const {
+    const bool recent =
+        FLastGgaTick != 0 && platform::TickCount() - FLastGgaTick < kFreshFixMs;
+    if (recent && ZGPS1->FOpen && !ZGPS1->PortLost()) return ZGPS1->GetSatellites();
+    return std::nullopt;
+}
+
 void TFNav::ShowNoFix() {
     g_Survey.FixQuality = 0;
     // The next fresh fix paints its colour again, whatever it was before.
     g_Survey.ShownFixQuality = 0;
-    g_Survey.PositionStatusText = kNoFixStatusText;
-    if (fRealtime) fRealtime->ShowNoFix();
+    const NoFixCaptions captions =
+        NoFixCaptionsOf(SatellitesNow(), Links.OffsetsVisible && Links.OffsetsVisible());
+    DeviceSettingsValues device;
+    if (FGPS) device = FGPS->Values();
+    g_Survey.PositionStatusText = NoFixStatusText(g_Survey, captions, FGPS ? &device : nullptr);
+    if (fRealtime) fRealtime->ShowNoFix(captions);
     if (fcad) fcad->SetSpeed(kNoSpeed, true);
+    for (int panel = 0; panel < std::min(2, sStatusBar->PanelCount()); ++panel)
+        sStatusBar->SetPanelText(panel, QString());
 }
 
 void TFNav::GnssGone() {
     tMap->stop();
     FMapPausedByDrawing = false;
     g_Survey.LastFixTick = 0;
+    FLastGgaTick = 0;
     ShowNoFix();
 }
 
@@ -368,7 +391,13 @@ void TFNav::ZGPS1NewCommand(const std::string& line) {
     context.positionFresh = PositionIsFresh();
     if (FGPS && FEchoRawSentences) FGPS->EchoGnssLine(line);
     const GnssLineEffects effects = ApplyGnssLine(g_Survey, line, context);
-    if (effects.fixArrived) g_Survey.LastFixTick = NonZeroTick();
+    if (effects.fixArrived || effects.fixLost) FLastGgaTick = NonZeroTick();
+    if (effects.fixArrived) {
+        g_Survey.LastFixTick = NonZeroTick();
+        // The speed shows again with the fix, also one that did not change
+        // during the spell without a fix.
+        if (ZGPS1->SpeedHeard()) ShowSpeed(ZGPS1->GetSpeed());
+    }
     if (effects.fixLost) g_Survey.LastFixTick = 0;
     if (effects.startMapTick) {
         if (drawing)
@@ -388,6 +417,11 @@ void TFNav::ZGPS1Position3DChange(double latitude, double longitude, double alti
 }
 
 void TFNav::ZGPS1SpeedChange(double speedKmh) {
+    // Without a fresh fix no speed is shown; the next fix shows it.
+    if (PositionIsFresh()) ShowSpeed(speedKmh);
+}
+
+void TFNav::ShowSpeed(double speedKmh) {
     if (fRealtime)
         fRealtime->Speed->setText(QString::fromStdString(
             platform::FloatToStrF(speedKmh / 1.852, platform::FloatFormat::Fixed, 15, 1)));

@@ -161,8 +161,7 @@ void TFNav::tEchogramTimer() {
     in.windowVisible = fWaterfal && fWaterfal->isVisible();
     const EchogramTickActions act = EchogramTick(g_Survey, in);
     if (act.hideWindow && fWaterfal) fWaterfal->hide();
-    if (act.clearDepthTexts && fRealtime)
-        fRealtime->SetDepthTexts(QStringLiteral("--.--"), QStringLiteral("--.--"));
+    if (act.clearDepthTexts && fRealtime) fRealtime->ShowNoDepth();
     if (act.timedOut) ZSENSORTimeout();
     if (act.showWindow && fWaterfal) fWaterfal->show();
     if (act.draw && fWaterfal) DrawDepthHistory(g_Survey.DepthHigh, 0, 50, fWaterfal->FDataWidth);

@@ -103,15 +103,25 @@ class SurveyDropout : public phxtest::SurveyRig {
         FNav->bRealtime->click();
         ASSERT_FALSE(g_Survey.RealtimeRunning);
     }
-    // The position box, the realtime window and the speed readout.
-    void ExpectNoFix(const char* when) {
+    // The position box, the realtime window, the speed readout and the
+    // status bar: nothing of the fix that went, the satellite count only of
+    // a GGA that is now's.
+    void ExpectNoFix(const char* when, const std::string& satellites = "---") {
         SCOPED_TRACE(when);
-        EXPECT_EQ(g_Survey.PositionStatusText, "No Fix");
+        EXPECT_EQ(g_Survey.PositionStatusText.rfind("No Fix | Spd: --- kn | SV: " + satellites +
+                                                        " | Ant: --- m | Tide: --- m",
+                                                    0),
+                  0u)
+            << g_Survey.PositionStatusText;
         EXPECT_EQ(g_Survey.FixQuality, 0);
         EXPECT_EQ(fRealtime->Fixed->text(), "0");
         EXPECT_EQ(fRealtime->Speed->text(), "---");
+        EXPECT_EQ(fRealtime->SatelliteLabel->text().toStdString(), satellites);
+        EXPECT_EQ(fRealtime->LAntennaH->text(), "---");
         EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameRed);
         EXPECT_EQ(DepthSpeedTexts(*FNav->fcad).speedLarge, "--.-");
+        EXPECT_EQ(FNav->sStatusBar->PanelText(0), "");
+        EXPECT_EQ(FNav->sStatusBar->PanelText(1), "");
     }
     void ExpectRtkFix(const char* when) {
         SCOPED_TRACE(when);
@@ -165,7 +175,7 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     EXPECT_EQ(Rows(Csv()).back()[kGps], "0");
     EXPECT_EQ(Rows(Xyz()).size(), fresh + 1);
     FNav->tMapTimer();
-    ExpectNoFix("a GGA without a fix");
+    ExpectNoFix("a GGA without a fix", "12");
     ReportIdle();
     ExpectNoFix("idle");
     Later(50);
@@ -216,6 +226,45 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     EXPECT_EQ(Count(Events(), lost), 1u);
     EXPECT_EQ(Count(FMsg->Msg->toPlainText().toStdString(), lost), 1u);
     EXPECT_EQ(Count(Events(), "GPS is idle!"), 1u);  // the report before the loss
+    Stop();
+    ExpectNoFix("stopped");
+    // Nor does the last depth stay, green, once the sounder is closed.
+    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
+    EXPECT_EQ(TfRealtime::BoxColor(fRealtime->DepthFrameHi), kFrameRed);
+    EXPECT_EQ(g_Survey.PositionStatusText.find("Depth"), std::string::npos)
+        << g_Survey.PositionStatusText;
+}
+
+TEST_F(SurveyDropout, TheSpeedShowsAgainWithTheFirstFreshFix) {
+    CreateWindows();
+    const auto epoch = [&](double knots, int quality) {
+        char rmc[96];
+        std::snprintf(rmc, sizeof rmc, "$GNRMC,120000.00,A,4221.0000,N,07101.0000,W,%.1f,90.0,070326,,,A",
+                      knots);
+        std::string why;
+        ASSERT_TRUE(Feed(Gnss, Nmea(rmc), 1, why)) << why;
+        Fix(0, 0, quality);
+        FNav->tMapTimer();
+    };
+    // A boat at rest from the start: its speed is heard, though it never
+    // changes.
+    Start();
+    epoch(0, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "0.0");
+    // Under way at a steady speed, then a spell without a fix.
+    epoch(5, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "5.0");
+    EXPECT_EQ(g_Survey.PositionStatusText.rfind("RTK Fix | Spd: 5.0 kn", 0), 0u);
+    Later(100);
+    epoch(5, 0);
+    ExpectNoFix("a GGA without a fix", "12");
+    // The first fresh fix shows the same speed again, and the position box
+    // with it.
+    Later(100);
+    epoch(5, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "5.0");
+    EXPECT_EQ(g_Survey.PositionStatusText.rfind("RTK Fix | Spd: 5.0 kn", 0), 0u)
+        << g_Survey.PositionStatusText;
     Stop();
     ExpectNoFix("stopped");
 }

@@ -218,14 +218,17 @@ TEST_F(TFNavWindowsRig, StartWithoutSounderShrinksTheWindow) {
 }
 
 TEST_F(TFNavWindowsRig, GnssEventsPaintTheStatusAndBatteryShowsItsVolts) {
+    nav->bRealtimeClick();
+    // Before the first fix a speed waits for it.
     nav->ZGPS1SpeedChange(18.52);
-    EXPECT_EQ(fRealtime->Speed->text(), "10.0");
+    EXPECT_EQ(fRealtime->Speed->text(), "---");
     nav->ZGPS1Idle();
     EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameRed);
     nav->ZGPS1NewCommand("$GPZDA,120000.00,10,12,2026,00,00");
-    g_Survey.RealtimeStartTick = 5;
     nav->ZGPS1NewCommand("$GPGGA,120001,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,");
     EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameLime);
+    nav->ZGPS1SpeedChange(18.52);
+    EXPECT_EQ(fRealtime->Speed->text(), "10.0");
     // The "Plovan SMT" type carries the battery volts.
     FGPS->cSBESMessage->setCurrentText("Plovan SMT");
     FGPS->cSBESMessageChange();
