@@ -97,6 +97,9 @@ public:
     void SetLayerColor(int id, TColor value);  // recolours the layer's shapes
     int GetLayerWidth(int id) const;
     void SetLayerWidth(int id, int value);  // rewrites the layer's shapes
+    // Its shapes keep a colour that stands apart from the background, light
+    // on light or dark on dark (TCanvasLayer::KeepsColour).
+    void SetLayerKeepsColour(int id, bool keeps);
     int GetLayerStyle(int id) const;
     void SetLayerStyle(int id, int value);
     TColor GetLayerFillColor(int id) const;

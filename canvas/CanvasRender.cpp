@@ -148,9 +148,10 @@ void TPlovanCanvas::RebuildBackBuffer() {
 
 void TPlovanCanvas::DrawOverlayHook(GdiCanvas&) {}
 
-TColor TPlovanCanvas::ContrastColor(TColor colour) const {
-    return static_cast<TColor>(viewmath::ContrastColor(static_cast<uint32_t>(colour),
-                                                       static_cast<uint32_t>(FBackgroundColor)));
+TColor TPlovanCanvas::ContrastColor(TColor colour, bool keepsColour) const {
+    const auto c = static_cast<uint32_t>(colour), b = static_cast<uint32_t>(FBackgroundColor);
+    return static_cast<TColor>(keepsColour ? viewmath::ContrastColorKeepingApart(c, b)
+                                           : viewmath::ContrastColor(c, b));
 }
 
 // ---------------------------------------------------------------------------
@@ -162,10 +163,12 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
     constexpr uint8_t kVisible = 1, kLive = 2;
     const int layerSlots = std::max(FNextLayerId, 0) + 1;
     std::vector<uint8_t> layerState(static_cast<std::size_t>(layerSlots), 0);
+    std::vector<uint8_t> keepsColour(static_cast<std::size_t>(layerSlots), 0);
     for (const auto& layer : FLayers) {
         if (layer->Id < 0 || layer->Id >= layerSlots) continue;
         if (layer->Visible == 1) layerState[layer->Id] |= kVisible;
         if (layer->Tag == 1) layerState[layer->Id] |= kLive;
+        keepsColour[layer->Id] = layer->KeepsColour;
     }
 
     const int w = width() < 2 ? 1 : width();
@@ -304,6 +307,7 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
     pass.clipRight = right + mx;
     pass.clipBottom = bottom - my;
     pass.clipTop = top + my;
+    pass.keepsColour = &keepsColour;
     for (const std::vector<ShapePick>* picks : {&shapes, &texts}) {
         for (std::size_t k = 0; k < picks->size(); ++k) {
             const ShapePick& p = (*picks)[k];
@@ -320,10 +324,14 @@ void TPlovanCanvas::DrawShapes(GdiCanvas& canvas) {
 
 void TPlovanCanvas::DrawOneShape(GdiCanvas& canvas, TPlovanShape& shape, ShapePass& pass) {
     const TColor original = shape.FColor;
-    if (!pass.adjustedOnce || original != pass.lastColour) {
+    const std::vector<uint8_t>& keeps = *pass.keepsColour;
+    const auto layer = static_cast<std::size_t>(shape.FLayerId);
+    const bool kept = layer < keeps.size() && keeps[layer];
+    if (!pass.adjustedOnce || original != pass.lastColour || kept != pass.lastKept) {
         pass.adjustedOnce = true;
         pass.lastColour = original;
-        pass.lastAdjusted = ContrastColor(original);
+        pass.lastKept = kept;
+        pass.lastAdjusted = ContrastColor(original, kept);
     }
     // Written only when it changes: a store dirties the shape's memory,
     // which a full pass then writes back for every shape.
