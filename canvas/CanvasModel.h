@@ -176,6 +176,10 @@ public:
     // The client pixel lies on the position box (its text measured with the
     // box's font); false while the box has no text.
     bool PositionBoxHit(int px, int py) const;
+    // The strip of the client, its whole width, along the edge at whose
+    // corner the position box stands, down or up past the box: where the box
+    // is whatever its text.
+    QRect PositionBoxStrip() const;
 
     // ---- Adding shapes (an unknown layer falls back to "Default") ----
     int AddLine(double x1, double y1, double x2, double y2, int layerId);

@@ -5,14 +5,20 @@
 // opens a window; then it closes them all and runs the commands again; then it
 // has every window moved as a drag of its title bar moves it (through the
 // window manager when there is one), closes them and runs the commands once
-// more; then it closes the main window as its close button does.
+// more; then it has every window moved into the screen's bottom right corner
+// (40 pixels from its edges), where a placement restored with a wrong size
+// would be pulled elsewhere, closes them and runs the commands once more;
+// then it closes the main window as its close button does.
 //
 // Once every window kept still for a second after a step, it writes where the
 // X server has each window on the screen, one line each:
 //   <step> <object name> <frame left> <top> <width> <height> <client width> <height>
-// with the steps "open", "reopen", "moved" and "back"; then
+// with the steps "open", "reopen", "moved", "back", "cornered" and "again";
+// then
 //   bars <left> <top> <width> <height>
-// the rectangle of the main window's menu bar and tool bars, and
+//   box <left> <top> <width> <height>
+// the rectangles of the main window's menu bar and tool bars and of the
+// strip of the map where the position box stands, and
 //   message <text>
 // for every message the program showed. Exit status: the program's.
 //   navigation_window_tour <report file> [--window-manager]
@@ -21,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -37,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/PlovanCanvas.h"
 #include "navigation/ui/ProgramEntry.h"
 #include "navigation/ui/TFNav.h"
 #include "navigation/ui/TfJoystick.h"
@@ -55,8 +63,10 @@ const char* const kCommands[] = {"NavigationSettings1", "mRealtimeWindow1", "Ech
                                  "VesselShape1",        "LatencyWatchSet1", "TranslationEditor1",
                                  "tbRunline",           "ConnectIcon",      "About1"};
 
-// How far the surveyor drags each window.
+// How far the surveyor drags each window, and how far from the screen's
+// right and bottom edges the corner step puts each frame.
 constexpr QPoint kDrag(24, 16);
+constexpr int kCornerGap = 40;
 
 std::FILE* g_Report = nullptr;
 bool g_WindowManager = false;
@@ -163,6 +173,9 @@ void Report(const char* step) {
     }
     const QRect bars = BarsOf(*FNav);
     std::fprintf(g_Report, "bars %d %d %d %d\n", bars.x(), bars.y(), bars.width(), bars.height());
+    const QRect strip = FNav->fcad->PositionBoxStrip();
+    const QRect box(FNav->fcad->mapToGlobal(strip.topLeft()), strip.size());
+    std::fprintf(g_Report, "box %d %d %d %d\n", box.x(), box.y(), box.width(), box.height());
     std::fflush(g_Report);
 }
 
@@ -196,12 +209,10 @@ void CloseAll() {
         if (window != FNav) window->close();
 }
 
-// A drag of the title bar: the window manager moves the frame; without one
-// the window is moved as the X server's client.
-void Drag(QWidget* window, QPoint by) {
-    const std::optional<XPlace> place = XPlaceOf(window);
-    if (!place) return;
-    const QPoint to = place->frame.topLeft() + by;
+// A drag of the title bar that puts the frame's corner at `to`: the window
+// manager moves the frame; without one the window is moved as the X server's
+// client.
+void DragTo(QWidget* window, QPoint to) {
     xcb_connection_t* c = Connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (g_WindowManager) {
@@ -226,7 +237,19 @@ void Drag(QWidget* window, QPoint by) {
 
 void DragAll() {
     for (const auto& [name, window] : Shown())
-        if (window != FNav) Drag(window, kDrag);
+        if (window != FNav)
+            if (const std::optional<XPlace> place = XPlaceOf(window))
+                DragTo(window, place->frame.topLeft() + kDrag);
+}
+
+void DragAllIntoTheCorner() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const auto& [name, window] : Shown())
+        if (window != FNav)
+            if (const std::optional<XPlace> place = XPlaceOf(window))
+                DragTo(window, screen.bottomRight() - QPoint(kCornerGap, kCornerGap) -
+                                   QPoint(place->frame.width(), place->frame.height()) +
+                                   QPoint(1, 1));
 }
 
 void Messages() {
@@ -258,6 +281,15 @@ class Tour : public QObject {
             [] { RunCommands(); },
             [] {
                 Report("back");
+                DragAllIntoTheCorner();
+            },
+            [] {
+                Report("cornered");
+                CloseAll();
+            },
+            [] { RunCommands(); },
+            [] {
+                Report("again");
                 Messages();
                 CloseAll();
             },
