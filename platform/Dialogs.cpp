@@ -4,6 +4,10 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -30,7 +34,66 @@ QStringList PatternsOf(const QString& entry) {
     return entry.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
 }
 
+// The frame a window manager may draw around a box not yet on the screen.
+constexpr QMargins kGuessedFrame{8, 32, 8, 8};
+
+// The windows on the screen that stay on top, other than `self`, by their
+// frames.
+std::vector<QRect> StayOnTopWindows(const QWidget* self) {
+    std::vector<QRect> windows;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            windows.push_back(w->frameGeometry());
+    return windows;
+}
+
+// Puts the box clear of the windows that stay on top, before it is shown.
+void PlaceClear(QMessageBox& box) {
+    box.adjustSize();
+    const QWidget* over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QRect around = over && over->isVisible() ? over->frameGeometry() : available;
+    QRect outer(QPoint(0, 0), box.size().grownBy(kGuessedFrame));
+    outer.moveCenter(around.center());
+    const QRect place = ClearPlace(outer, StayOnTopWindows(&box), available);
+    box.move(place.topLeft());
+}
+
 }  // namespace
+
+QRect ClearPlace(QRect preferred, const std::vector<QRect>& avoid, QRect screen) {
+    const auto clear = [&avoid](const QRect& r) {
+        return std::none_of(avoid.begin(), avoid.end(),
+                            [&r](const QRect& w) { return w.intersects(r); });
+    };
+    if (clear(preferred)) return preferred;
+    // Every place on the screen where the box's edge lines up with a window
+    // to avoid or with the screen's edge, nearest to the preferred one.
+    std::vector<int> xs{screen.left(), screen.right() + 1 - preferred.width()};
+    std::vector<int> ys{screen.top(), screen.bottom() + 1 - preferred.height()};
+    for (const QRect& w : avoid) {
+        xs.insert(xs.end(), {w.right() + 1, w.left() - preferred.width()});
+        ys.insert(ys.end(), {w.bottom() + 1, w.top() - preferred.height()});
+    }
+    xs.push_back(preferred.left());
+    ys.push_back(preferred.top());
+    std::optional<QRect> best;
+    long long bestDistance = LLONG_MAX;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(QPoint(x, y), preferred.size());
+            if (!screen.contains(r) || !clear(r)) continue;
+            const long long dx = x - preferred.left(), dy = y - preferred.top();
+            if (dx * dx + dy * dy < bestDistance) {
+                bestDistance = dx * dx + dy * dy;
+                best = r;
+            }
+        }
+    }
+    return best.value_or(preferred);
+}
 
 QString QtFileFilter(const QString& vclFilter) {
     if (!vclFilter.contains(u'|')) return vclFilter;
@@ -76,11 +139,13 @@ std::unique_ptr<QFileDialog> NewSaveDialog(QWidget* parent, const QString& capti
 }
 
 void QtDialogs::ShowMessage(const QString& text) {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    MessageBox(text, QString(), mbOK, iconInformation);
 }
 
 int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon) {
     QMessageBox box(QApplication::activeWindow());
+    // A question is never hidden under a window that stays on top.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(CaptionOrTitle(caption));
     box.setText(text);
     switch (icon) {
@@ -98,6 +163,7 @@ int QtDialogs::MessageBox(const QString& text, const QString& caption, int butto
         case mbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    PlaceClear(box);
     switch (box.exec()) {
         case QMessageBox::Yes: return idYes;
         case QMessageBox::No: return idNo;

@@ -2,8 +2,9 @@
 // the owner of the two serial readers (GNSS receiver and echo sounder) and
 // the hub of the survey loop. Its life: created (day folders, readers,
 // canvas, number formats), first shown (standard layers, language, last
-// project, stored view), running, close query (ports closed, auto-save,
-// placements, view stored), freed. No serial port opens before the surveyor
+// project, stored view), running, close query (auto-save and a last write of
+// what is held, the surveyor asked while realtime still runs when either
+// fails, then ports closed, placements, view stored), freed. No serial port opens before the surveyor
 // presses Start.
 //
 // Controls carry their layout names as object names. Every handler that Qt
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "navigation/CanvasViewSettings.h"
+#include "navigation/CloseQuestion.h"
 #include "navigation/DepthPipeline.h"
 #include "navigation/Echogram.h"
 #include "navigation/GnssSentences.h"
@@ -73,7 +75,8 @@ class TFNav : public QMainWindow {
     void FormCreate();
     void FormShow();
     // False when the close must not go on: the drawing could not be saved
-    // and the surveyor kept the program open.
+    // or items could not be written, and the surveyor kept the program open
+    // (nothing was stopped).
     bool FormCloseQuery();
 
     // Menu commands.
@@ -162,8 +165,10 @@ class TFNav : public QMainWindow {
     // Appends the start block to the day's geodesy record; a failure is
     // reported (once per cause) and the start goes on.
     void WriteGeodesySessionLog();
-    // Held sounding rows go to their files, or their loss is logged (the close).
-    void FlushSoundingRows();
+    // Held sounding rows, event lines and geodesy blocks get one more write;
+    // returns what is still held or was lost beyond the holds' caps. At the
+    // close (`lostNow`) that is lost and said so; before it nothing is said.
+    UnwrittenItems FlushSoundingRows(bool lostNow = true);
 
     TFNavLinks Links;
 
@@ -352,8 +357,7 @@ class TFNav : public QMainWindow {
     // The first show runs FormShow before the window reaches the screen, so a
     // restored placement is in place when it appears.
     void setVisible(bool visible) override;
-    // The close is always allowed; the main window's close ends the message
-    // loop.
+    // The close query decides; a close that goes on ends the message loop.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -396,9 +400,14 @@ class TFNav : public QMainWindow {
     // A survey fault: message window (shown), status bar, event log.
     void SurveyFault(const std::string& text);
     void SetRealtimeDown(bool down);
-    // The close's box for a drawing that could not be saved as `name`:
-    // Save As (true when it saved), close without it (true), or stay (false).
-    bool CloseWithoutAutoSave(const std::string& name);
+    // The close's box, asked while realtime still runs, for a drawing that
+    // could not be saved to `unsavedDrawing` and items that cannot be
+    // written: true when the close goes on (Save As done, or closing without
+    // them), false when the surveyor keeps the program open.
+    bool AskToClose(const std::optional<std::string>& unsavedDrawing, const UnwrittenItems& held);
+    // Items `lost` at the close are recorded beside the settings file, and
+    // said in a box when the close box (`asked`) had none to say.
+    void RecordLossesAtClose(const UnwrittenItems& lost, const UnwrittenItems& asked);
     void StartRealtime();
     void StopRealtime();
     // Start reads the geodetic set the map, the rows and the event marks

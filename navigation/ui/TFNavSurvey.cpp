@@ -526,25 +526,30 @@ void TFNav::ShowDepthStatus() {
     sStatusBar->SetPanelWidth(5, sStatusBar->TextWidth(status) + 20);
 }
 
-void TFNav::FlushSoundingRows() {
+UnwrittenItems TFNav::FlushSoundingRows(bool lostNow) {
+    UnwrittenItems left;
     // Held event lines and geodesy blocks get their last chance too; those
     // beyond the hold's cap were lost already and count among them.
-    const std::tuple<RetryingWriter*, std::string, const char*> records[] = {
-        {FEventLines.get(), EventLogPath(), "event lines"},
-        {FGeodesyRecord.get(), GeodesyLogPath(g_LogDir, platform::Now()), "geodesy records"}};
-    for (const auto& [writer, path, what] : records)
-        if (writer && !writer->Retry(path))
-            SurveyFault(std::to_string(writer->Held() + writer->Lost()) + " " + what +
-                        " were lost at the close.");
+    const std::tuple<RetryingWriter*, std::string, const char*, size_t*> records[] = {
+        {FEventLines.get(), EventLogPath(), "event lines", &left.eventLines},
+        {FGeodesyRecord.get(), GeodesyLogPath(g_LogDir, platform::Now()), "geodesy records",
+         &left.geodesyBlocks}};
+    for (const auto& [writer, path, what, count] : records) {
+        if (!writer || writer->Retry(path)) continue;
+        *count = writer->Held() + writer->Lost();
+        if (lostNow) SurveyFault(std::to_string(*count) + " " + what + " were lost at the close.");
+    }
     const std::pair<SoundingRowWriter*, std::string> files[] = {
         {FCsvWriter.get(), g_CoordinatesCsvPath},
         {FXyzWriter.get(), g_XyzDir + g_SessionDate + " Simple XYZ.csv"}};
     for (const auto& [writer, path] : files) {
         if (!writer) continue;
         const size_t lost = writer->Flush(path);
-        if (lost > 0)
+        left.soundingRows += lost;
+        if (lost > 0 && lostNow)
             AppendEventLog(
                 std::to_string(lost) + " sounding rows for " + path + " were lost at the close.",
                 EventLogPath());
     }
+    return left;
 }

@@ -1,8 +1,9 @@
 // The survey end to end (tests/navigation/SurveyRig.h) when the receiver
-// drops out and the surveyor stops, starts and mistypes: no row takes a
-// position that is not its own and fresh, the screen says when there is no
-// fix, a new session's track starts on its own, and a geodetic set the
-// geodesy refuses is said once and makes no grid position. The receiver sits
+// drops out and the surveyor stops, starts, mistypes and closes: no row takes
+// a position that is not its own and fresh, the screen says when there is no
+// fix, a new session's track starts on its own, a geodetic set the geodesy
+// refuses is said once and makes no grid position, and a close that cannot
+// save or write asks before it stops anything. The receiver sits
 // near 42°21' N 71°01' W, where the settings' Transverse Mercator is centred.
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,12 +13,15 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/ui/TFGPS.h"
 #include "foundation/EventLog.h"
+#include "navigation/CloseQuestion.h"
+#include "platform/Dialogs.h"
 #include "navigation/ui/StatusBar.h"
 #include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfRealtime.h"
@@ -50,6 +54,24 @@ std::string Epoch(double north, double east, int quality = 4) {
 }
 
 using Row = std::vector<std::string>;
+
+platform::ScriptedDialogs& Dialogs() {
+    return dynamic_cast<platform::ScriptedDialogs&>(platform::dialogs());
+}
+
+// A file where the folder `path` (ending in '/') belongs, its files kept
+// aside; `blocked` false puts the folder back.
+void BlockFolder(const std::string& path, bool blocked) {
+    namespace fs = std::filesystem;
+    const std::string folder = path.substr(0, path.size() - 1);
+    if (blocked) {
+        fs::rename(folder, folder + ".aside");
+        phxtest::WriteAll(folder, "not a folder");
+    } else {
+        fs::remove(folder);
+        fs::rename(folder + ".aside", folder);
+    }
+}
 
 // The rows of a CSV file without its header.
 std::vector<Row> Rows(const std::string& path) {
@@ -413,6 +435,95 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     Depth(9.6);
     EXPECT_EQ(Rows(Xyz()).size(), 2u);
     Stop();
+}
+
+// A drawing that cannot be saved is asked about while realtime runs; Cancel
+// leaves the survey exactly as it was: the ports open, lines logged and rows
+// written, nothing called lost. Closing without it then stops everything.
+TEST_F(SurveyDropout, ACancelAtAFailingCloseKeepsTheSurveyRunning) {
+    CreateWindows();
+    Start();
+    Fix(0, 0);
+    Depth(10);
+    BlockFolder(g_ProjectDir, true);
+    const std::string portLog = g_LogDir + DateStamp() + " PHX_GNSS_V3.log";
+    const size_t logged = Count(phxtest::ReadAll(portLog), "$GNGGA");
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idCancel};
+    EXPECT_FALSE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("The drawing could not be saved to "));
+    EXPECT_TRUE(Dialogs().messages[0].contains("realtime goes on"));
+    EXPECT_TRUE(g_Survey.RealtimeRunning);
+    EXPECT_TRUE(FNav->ZGPS1->FOpen && FNav->ZSENSOR->FOpen);
+    EXPECT_TRUE(FNav->bRealtime->isEnabled());
+    Later(100);
+    Fix(1, 0);
+    Depth(11);
+    EXPECT_EQ(Rows(Csv()).size(), 2u);
+    EXPECT_EQ(Rows(Xyz()).size(), 2u);
+    EXPECT_TRUE(phxtest::PumpEventsUntil(
+        [&] { return Count(phxtest::ReadAll(portLog), "$GNGGA") == logged + 1; }, 5000));
+    for (const char* said : {"Disconnected", "lost", "Realtime STOPPED"})
+        EXPECT_EQ(Events().find(said), std::string::npos) << said;
+
+    Dialogs().answers = {platform::idNo};
+    EXPECT_TRUE(FNav->close());
+    EXPECT_FALSE(FNav->ZGPS1->FOpen || FNav->ZSENSOR->FOpen);
+    EXPECT_NE(Events().find("Closed without saving the drawing"), std::string::npos);
+    BlockFolder(g_ProjectDir, false);
+}
+
+// Rows that cannot be written are said in the close box, not called lost:
+// a Cancel keeps them and writes them once their folder is back. Closing
+// with rows that still cannot be written records them beside the settings
+// file, which outlasts the day folder.
+TEST_F(SurveyDropout, RowsTheCloseCannotWriteAreAskedAboutAndOnlyRealLossesRecorded) {
+    CreateWindows();
+    Start();
+    Fix(0, 0);
+    Depth(10);
+    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    const std::string record = LossRecordPath(SettingsFilePath());
+    BlockFolder(g_XyzDir, true);
+    for (int k = 1; k <= 3; ++k) {
+        Later(100);
+        Fix(k, 0);
+        Depth(10 + k);
+    }
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idCancel};
+    EXPECT_FALSE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("3 sounding rows could not be written"))
+        << Dialogs().messages[0].toStdString();
+    EXPECT_TRUE(g_Survey.RealtimeRunning);
+    EXPECT_EQ(Events().find("lost"), std::string::npos);
+    EXPECT_EQ(FMsg->Msg->toPlainText().indexOf("lost"), -1);
+    EXPECT_FALSE(std::filesystem::exists(record));
+
+    BlockFolder(g_XyzDir, false);
+    Later(100);
+    Fix(4, 0);
+    Depth(14);
+    EXPECT_EQ(Rows(Xyz()).size(), 5u);  // the held ones first
+
+    BlockFolder(g_XyzDir, true);
+    for (int k = 5; k <= 6; ++k) {
+        Later(100);
+        Fix(k, 0);
+        Depth(10 + k);
+    }
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idOK};
+    EXPECT_TRUE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);  // said once, in the close box
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("2 sounding rows could not be written"));
+    EXPECT_TRUE(Dialogs().messages[0].contains(QString::fromStdString(record)));
+    EXPECT_NE(phxtest::ReadAll(record).find(LossRecordText({2, 0, 0}, g_DayDir)),
+              std::string::npos)
+        << phxtest::ReadAll(record);
+    BlockFolder(g_XyzDir, false);
 }
 
 }  // namespace
