@@ -31,12 +31,15 @@ std::string CloseQuestion(const std::optional<std::string>& unsavedDrawing,
     std::string text;
     if (unsavedDrawing) text = "The drawing could not be saved to " + *unsavedDrawing + ".\n\n";
     if (held.Any())
-        text += UnwrittenText(held) + " could not be written to their files, not even now. "
+        text += UnwrittenText(held) +
+                " could not be written to their files, not even now. "
                 "If the program closes they are lost, with any more that come before the ports "
-                "close, and their count is written to " + record + ".\n\n";
+                "close, and their count is written to " +
+                record + ".\n\n";
     if (unsavedDrawing)
-        text += "Yes: save the drawing under another name and close.\n"
-                "No: close without saving the drawing.\n";
+        text +=
+            "Yes: save the drawing under another name and close.\n"
+            "No: close without saving the drawing.\n";
     else
         text += "OK: close all the same.\n";
     return text + "Cancel: keep the program open; realtime goes on as it is.";

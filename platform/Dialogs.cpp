@@ -4,7 +4,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -47,19 +49,53 @@ std::vector<QRect> StayOnTopWindows(const QWidget* self) {
     return windows;
 }
 
-// Puts the box clear of the windows that stay on top, before it is shown.
-void PlaceClear(QMessageBox& box) {
-    box.adjustSize();
-    const QWidget* over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
-    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect available = screen->availableGeometry();
-    const QRect around = over && over->isVisible() ? over->frameGeometry() : available;
-    QRect outer(QPoint(0, 0), box.size().grownBy(kGuessedFrame));
-    outer.moveCenter(around.center());
-    const QRect place = ClearPlace(outer, StayOnTopWindows(&box), available);
-    box.move(place.topLeft());
-}
+// Keeps a box clear of the windows that stay on top: placed once it is on
+// the screen with its final size (centred on the window the surveyor was in,
+// else on the screen), then raised and given the keyboard, as a window
+// manager may put a new window under the one that has the focus; placed once
+// more when the window manager has framed it.
+class ClearOfWindowsOnTop : public QObject {
+  public:
+    ClearOfWindowsOnTop(QWidget* box, QWidget* over) : QObject(box), FBox(box), FOver(over) {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] {
+                Place();
+                FBox->raise();
+                FBox->activateWindow();
+            });
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                   !FFramed && FrameKnown()) {
+            FFramed = true;
+            QTimer::singleShot(0, this, [this] { Place(); });
+        }
+        return false;
+    }
+
+  private:
+    bool FrameKnown() const { return FBox->frameGeometry() != FBox->geometry(); }
+
+    void Place() {
+        const QScreen* screen = FOver ? FOver->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect available = screen->availableGeometry();
+        const QRect around = FOver && FOver->isVisible() ? FOver->frameGeometry() : available;
+        const bool known = FrameKnown();
+        QRect outer = known ? FBox->frameGeometry() : FBox->geometry().marginsAdded(kGuessedFrame);
+        outer.moveCenter(around.center());
+        const QRect place = ClearPlace(outer, StayOnTopWindows(FBox), available);
+        // Without a frame known Qt places the client area.
+        FBox->move(known ? place.topLeft()
+                         : place.topLeft() + QPoint(kGuessedFrame.left(), kGuessedFrame.top()));
+    }
+
+    QWidget* FBox;
+    QPointer<QWidget> FOver;
+    bool FFramed = false;
+};
 
 }  // namespace
 
@@ -143,9 +179,14 @@ void QtDialogs::ShowMessage(const QString& text) {
 }
 
 int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon) {
-    QMessageBox box(QApplication::activeWindow());
-    // A question is never hidden under a window that stays on top.
+    // A question is never hidden under a window that stays on top: it stays
+    // on top itself, of no window of its own, where a window manager keeps a
+    // dialog with its owner's layer.
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    new ClearOfWindowsOnTop(&box, over);
     box.setWindowTitle(CaptionOrTitle(caption));
     box.setText(text);
     switch (icon) {
@@ -163,7 +204,6 @@ int QtDialogs::MessageBox(const QString& text, const QString& caption, int butto
         case mbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    PlaceClear(box);
     switch (box.exec()) {
         case QMessageBox::Yes: return idYes;
         case QMessageBox::No: return idNo;

@@ -259,7 +259,7 @@ bool TFNav::SaveProjectAs() {
 
 void TFNav::Exit1Click() {
     Save1Click();
-    // The close query closes the ports and auto-saves once more.
+    // The close query auto-saves once more, then closes the ports.
     close();
 }
 

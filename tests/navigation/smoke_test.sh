@@ -20,8 +20,14 @@
 #   the first start (one that does not);
 # - a settings file as the earlier version wrote it, with every window that
 #   was never opened at (0, 0), opens none of them over the bars or the
-#   position box.
-#   smoke_test.sh <path of PlovanHX> <path of navigation_window_tour> [openbox]
+#   position box;
+# - the program surveying on two pseudo-terminals (navigation_close_probe)
+#   shows the speed again with the first fix after a spell without one, keeps
+#   the no-fix text's fields, draws a blue DXF line white on a black map, and
+#   at a close whose drawing cannot be saved puts its box on top of and clear
+#   of the stay-on-top offsets window; Cancel keeps realtime running, the
+#   ports open and the rows coming.
+#   smoke_test.sh <PlovanHX> <navigation_window_tour> <navigation_close_probe> [openbox]
 # With "openbox" the program runs under that reparenting window manager, whose
 # frame the window must not gain from one start to the next.
 set -euo pipefail
@@ -163,6 +169,32 @@ legacy_placements() {
   done
 }
 
+# The close probe in its own HOME and APPDATA, and what it must have seen.
+close_probe() {
+  local probe="$1" report="$WORK/close.txt" status=0
+  export HOME="$WORK/close-home" APPDATA="$WORK/close-appdata"
+  mkdir -p "$HOME" "$APPDATA"
+  timeout 300 "$probe" "$report" ${WM:+--window-manager} >"$WORK/close.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -q '^failed' "$report"; then
+    echo "close probe: exit status $status"; cat "$report" "$WORK/close.log"; return 1
+  fi
+  local line
+  for line in "fix 4 speed 5.0" "nofix-realtime --- 12 ---" "refix speed 5.0" "dxf 0xFFFFFF" \
+              "closed 1"; do
+    grep -qxF -- "$line" "$report" || { echo "close probe: no line '$line' in:"; cat "$report"; return 1; }
+  done
+  grep -qF -- "nofix No Fix | Spd: --- kn | SV: 12 | Ant: --- m | Tide: --- m | Depth: " "$report" ||
+    { echo "close probe: the no-fix text lost its fields:"; cat "$report"; return 1; }
+  # box <left top width height> offsets <left top width height> above
+  awk '$1 == "box" && $11 == "above" &&
+       ($2 + $4 <= $7 || $7 + $9 <= $2 || $3 + $5 <= $8 || $8 + $10 <= $3) {ok = 1}
+       END {exit !ok}' "$report" ||
+    { echo "close probe: the close box is not on top of and clear of the offsets window:"; cat "$report"; return 1; }
+  # cancel <result> realtime <on> ports <open> rows <before> <after>
+  awk '$1 == "cancel" && $2 == 0 && $4 == 1 && $6 == 1 && $9 > $8 {ok = 1} END {exit !ok}' "$report" ||
+    { echo "close probe: Cancel did not leave the survey running:"; cat "$report"; return 1; }
+}
+
 # The windows the tour must find on the screen at every step.
 TOUR_WINDOWS="FNav Navset Offsets fJoystick FMsg fWaterfal fRealtime fTheme fSVP
   frmNTRIPSettings fRunline1 FGPS FShape fLatency fTranslationEditor formAbout"
@@ -283,7 +315,7 @@ start_openbox() {
 }
 
 inside() {
-  local exe="$1" tour="$2" wm="$3"
+  local exe="$1" tour="$2" probe="$3" wm="$4"
   WM="$wm"
   if [ "$wm" = openbox ]; then
     xprop -root >/dev/null || { echo "cannot open the display $DISPLAY"; return 1; }
@@ -352,16 +384,18 @@ inside() {
   done
 
   tour "$exe" "$tour"
+  close_probe "$probe"
 }
 
 if [ "${1:-}" = "--inside" ]; then
-  inside "$2" "$3" "$4"
+  inside "$2" "$3" "$4" "$5"
   exit
 fi
 
 exe="$(realpath "$1")"
 tour="$(realpath "$2")"
-wm="${3:-}"
+probe="$(realpath "$3")"
+wm="${4:-}"
 WORK="$(mktemp -d)"
 XSERVER=""
 trap '[ -z "$XSERVER" ] || kill "$XSERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -389,6 +423,7 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ -n "$number" ] || { echo "the X server did not start"; cat "$WORK/xvfb.log"; exit 1; }
-DISPLAY=":$number" bash "$0" --inside "$exe" "$tour" "$wm"
+DISPLAY=":$number" bash "$0" --inside "$exe" "$tour" "$probe" "$wm"
 echo "main window shown and closed; settings file and day folders written; placement kept;" \
-     "every window clear of the bars and back in its place${wm:+ under $wm}"
+     "every window clear of the bars and back in its place; the close asked on top and" \
+     "Cancel kept the survey${wm:+ under $wm}"

@@ -108,12 +108,16 @@ TEST(QtDialogs, AMessageBoxIsOnTopAndClearOfTheWindowsOnTop) {
     QApplication::processEvents();
     bool stays = false;
     QRect shown;
+    // Looked at once the box is on the screen and the events of its show
+    // are through.
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        stays = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        shown = box->frameGeometry();
-        box->button(QMessageBox::Cancel)->click();
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            stays = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            shown = box->frameGeometry();
+            box->button(QMessageBox::Cancel)->click();
+        });
     });
     QtDialogs dialogs;
     EXPECT_EQ(dialogs.MessageBox("Close?", "Warning", mbYesNoCancel, iconWarning), idCancel);

@@ -51,9 +51,16 @@
 #include "navigation/ui/TfWaterfal.h"
 #include "navigation/ui/TformAbout.h"
 #include "platform/Dialogs.h"
+#include "tests/navigation/tour/XWindows.h"
 #include "tools/ui/TFMsg.h"
 
 namespace {
+
+using phxtest::Atom;
+using phxtest::Connection;
+using phxtest::Root;
+using phxtest::XPlace;
+using phxtest::XPlaceOf;
 
 // The menu items and tool buttons that open windows, in menu order; About
 // last, as it is modal.
@@ -71,62 +78,6 @@ constexpr int kCornerGap = 40;
 std::FILE* g_Report = nullptr;
 bool g_WindowManager = false;
 platform::ScriptedDialogs* g_Dialogs = nullptr;
-
-xcb_connection_t* Connection() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
-
-xcb_atom_t Atom(const char* name) {
-    xcb_connection_t* c = Connection();
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-// A window as the X server has it: the frame a window manager announces
-// (_NET_FRAME_EXTENTS) around the client area.
-struct XPlace {
-    QRect frame;
-    QSize client;
-    bool framed = false;
-    bool operator==(const XPlace& o) const { return frame == o.frame && client == o.client; }
-};
-
-std::optional<XPlace> XPlaceOf(const QWidget* window) {
-    xcb_connection_t* c = Connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, Root(), 0, 0), nullptr),
-        &std::free);
-    if (!geometry || !corner) return std::nullopt;
-    static const xcb_atom_t extentsAtom = Atom("_NET_FRAME_EXTENTS");
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> extents(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
-    uint32_t e[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    XPlace place;
-    if (extents && xcb_get_property_value_length(extents.get()) == 16) {
-        std::memcpy(e, xcb_get_property_value(extents.get()), sizeof e);
-        place.framed = true;
-    }
-    const int left = static_cast<int>(e[0]), right = static_cast<int>(e[1]);
-    const int top = static_cast<int>(e[2]), bottom = static_cast<int>(e[3]);
-    place.client = QSize(geometry->width, geometry->height);
-    place.frame = QRect(corner->dst_x - left, corner->dst_y - top, geometry->width + left + right,
-                        geometry->height + top + bottom);
-    return place;
-}
 
 // The windows on the screen, by object name.
 std::map<std::string, QWidget*> Shown() {
