@@ -29,7 +29,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +43,7 @@
 #include "tests/navigation/tour/XWindows.h"
 #include "tests/support/Nmea.h"
 #include "tests/support/Pty.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -58,15 +58,8 @@ void Say(const std::string& line) {
     std::fflush(g_Report);
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 size_t Lines(const std::string& path) {
-    const std::string text = ReadAll(path);
+    const std::string text = phxtest::ReadAll(path);
     size_t n = 0;
     for (const char c : text) n += c == '\n';
     return n;
@@ -261,10 +254,8 @@ int main(int argc, char** argv) {
     g_Report = std::fopen(argv[1], "w");
     if (!g_Report) return 2;
     g_WindowManager = argc > 2 && std::string(argv[2]) == "--window-manager";
-    {
-        std::ofstream(SettingsFilePath(), std::ios::binary)
-            << ReadAll(std::string(PHX_TEST_DATA_DIR) + "/survey_golden/settings.ini");
-    }
+    phxtest::WriteAll(SettingsFilePath(), phxtest::ReadAll(std::string(PHX_TEST_DATA_DIR) +
+                                                           "/survey_golden/settings.ini"));
     g_Gnss = std::make_unique<phxtest::Pty>();
     g_Sounder = std::make_unique<phxtest::Pty>();
     g_Gnss->LinkAsCom(3);
