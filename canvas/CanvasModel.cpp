@@ -111,6 +111,12 @@ void TCanvasModel::SetLayerColor(int id, TColor value) {
     l->PenColor = value;
     if (FStore.SetLayerShapesColour(l->Id, value)) DrawingChanged();
 }
+void TCanvasModel::SetLayerKeepsColour(int id, bool keeps) {
+    TCanvasLayer* l = FindLayerById(id);
+    if (!l || l->KeepsColour == keeps) return;
+    l->KeepsColour = keeps;
+    DrawingChanged();
+}
 void TCanvasModel::SetLayerWidth(int id, int value) {
     TCanvasLayer* l = FindLayerById(id);
     if (!l) return;

@@ -97,6 +97,9 @@ public:
     void SetLayerColor(int id, TColor value);  // recolours the layer's shapes
     int GetLayerWidth(int id) const;
     void SetLayerWidth(int id, int value);  // rewrites the layer's shapes
+    // Its shapes keep a colour that stands apart from the background, light
+    // on light or dark on dark (TCanvasLayer::KeepsColour).
+    void SetLayerKeepsColour(int id, bool keeps);
     int GetLayerStyle(int id) const;
     void SetLayerStyle(int id, int value);
     TColor GetLayerFillColor(int id) const;
@@ -173,6 +176,10 @@ public:
     // The client pixel lies on the position box (its text measured with the
     // box's font); false while the box has no text.
     bool PositionBoxHit(int px, int py) const;
+    // The strip of the client, its whole width, along the edge at whose
+    // corner the position box stands, down or up past the box: where the box
+    // is whatever its text.
+    QRect PositionBoxStrip() const;
 
     // ---- Adding shapes (an unknown layer falls back to "Default") ----
     int AddLine(double x1, double y1, double x2, double y2, int layerId);

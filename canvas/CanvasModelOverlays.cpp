@@ -203,6 +203,16 @@ void TCanvasModel::SetHeadingValid(bool flag) {
     Invalidate();
 }
 
+QRect TCanvasModel::PositionBoxStrip() const {
+    const int h = QFontMetrics(overlay::PositionBoxFont()).height();
+    const int width = ClientWidth(), height = ClientHeight();
+    // The box's frame reaches 6 pixels around its text (PositionBoxHit).
+    const int top = overlay::PositionBoxOrigin(FGGAOverlayPosition, width, height, 0, h).y() - 6;
+    const bool atTop = FGGAOverlayPosition != 2 && FGGAOverlayPosition != 3;
+    if (atTop) return {0, 0, width, top + h + 12};
+    return {0, top, width, height - top};
+}
+
 bool TCanvasModel::PositionBoxHit(int px, int py) const {
     const QString text = overlay::PositionBoxText();
     if (text.isEmpty()) return false;

@@ -20,6 +20,7 @@ struct TPlovanCanvas::Picking {
     double left = 0, right = 0, top = 0, bottom = 0;
     double d = 1;  // world size of a pixel
     std::vector<uint8_t> layerState;
+    std::vector<uint8_t> keepsColour;  // its shapes keep a colour apart from the background
     int layerSlots = 1;
     int columns = 1, rows = 1;
     std::vector<uint8_t> cells;  // text cells taken

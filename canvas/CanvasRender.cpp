@@ -196,9 +196,10 @@ void TPlovanCanvas::DrawBackBuffer(Picking& picking) {
 
 void TPlovanCanvas::DrawOverlayHook(GdiCanvas&) {}
 
-TColor TPlovanCanvas::ContrastColor(TColor colour) const {
-    return static_cast<TColor>(viewmath::ContrastColor(static_cast<uint32_t>(colour),
-                                                       static_cast<uint32_t>(FBackgroundColor)));
+TColor TPlovanCanvas::ContrastColor(TColor colour, bool keepsColour) const {
+    const auto c = static_cast<uint32_t>(colour), b = static_cast<uint32_t>(FBackgroundColor);
+    return static_cast<TColor>(keepsColour ? viewmath::ContrastColorKeepingApart(c, b)
+                                           : viewmath::ContrastColor(c, b));
 }
 
 // ---------------------------------------------------------------------------
@@ -211,10 +212,12 @@ std::unique_ptr<TPlovanCanvas::Picking> TPlovanCanvas::BeginPicking(bool sliced)
     FLastDrawnCount = 0;
     p->layerSlots = std::max(FNextLayerId, 0) + 1;
     p->layerState.assign(static_cast<std::size_t>(p->layerSlots), 0);
+    p->keepsColour.assign(static_cast<std::size_t>(p->layerSlots), 0);
     for (const auto& layer : FLayers) {
         if (layer->Id < 0 || layer->Id >= p->layerSlots) continue;
         if (layer->Visible == 1) p->layerState[layer->Id] |= Picking::kVisible;
         if (layer->Tag == 1) p->layerState[layer->Id] |= Picking::kLive;
+        p->keepsColour[layer->Id] = layer->KeepsColour;
     }
     p->w = width() < 2 ? 1 : width();
     p->h = height() < 2 ? 1 : height();
@@ -388,6 +391,7 @@ void TPlovanCanvas::DrawPicked(GdiCanvas& canvas, Picking& p) {
     pass.clipRight = FWorldRight + mx;
     pass.clipBottom = FWorldBottom - my;
     pass.clipTop = FWorldTop + my;
+    pass.keepsColour = &p.keepsColour;
     for (const std::vector<ShapePick>* picks : {&shapes, &texts}) {
         for (std::size_t k = 0; k < picks->size(); ++k) {
             const ShapePick& pick = (*picks)[k];
@@ -404,10 +408,14 @@ void TPlovanCanvas::DrawPicked(GdiCanvas& canvas, Picking& p) {
 
 void TPlovanCanvas::DrawOneShape(GdiCanvas& canvas, TPlovanShape& shape, ShapePass& pass) {
     const TColor original = shape.FColor;
-    if (!pass.adjustedOnce || original != pass.lastColour) {
+    const std::vector<uint8_t>& keeps = *pass.keepsColour;
+    const auto layer = static_cast<std::size_t>(shape.FLayerId);
+    const bool kept = layer < keeps.size() && keeps[layer];
+    if (!pass.adjustedOnce || original != pass.lastColour || kept != pass.lastKept) {
         pass.adjustedOnce = true;
         pass.lastColour = original;
-        pass.lastAdjusted = ContrastColor(original);
+        pass.lastKept = kept;
+        pass.lastAdjusted = ContrastColor(original, kept);
     }
     // Written only when it changes: a store dirties the shape's memory,
     // which a full pass then writes back for every shape.

@@ -93,7 +93,7 @@ public:
     void SetBackgroundColor(TColor colour);
     // Manual grid steps (FGridSpacingX/Y) take effect only while this is off.
     void SetGridAutoScale(bool on);
-    TColor ContrastColor(TColor colour) const;
+    TColor ContrastColor(TColor colour, bool keepsColour = false) const;
     // Shapes drawn by the last rebuild (texts included).
     int LastDrawnShapeCount() const { return FLastDrawnCount; }
     // How long one paint picks shapes of a large view (see PaintedFrame); a
@@ -175,7 +175,10 @@ private:
         int w = 1, h = 1;
         double clipLeft = 0, clipRight = 0, clipBottom = 0, clipTop = 0;
         bool adjustedOnce = false;
+        bool lastKept = false;  // the last colour adjusted was a layer's that keeps it
         TColor lastColour = 0, lastAdjusted = 0;
+        // By layer id: its shapes keep a colour apart from the background.
+        const std::vector<uint8_t>* keepsColour = nullptr;
     };
     // Draws one shape with its colour adjusted to the background and long
     // lines and polylines clipped to the view grown by a margin.

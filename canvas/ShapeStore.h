@@ -46,6 +46,10 @@ struct TCanvasLayer {
     TColor AuxColor = clWhite;
     std::uint8_t FillStyle = bsClear;
     std::int32_t AuxValue = 0;
+    // Its shapes keep their colour wherever it stands apart from the
+    // background (ContrastColorKeepingApart): the tracks' fix-class colours.
+    // Never stored in a project file.
+    std::uint8_t KeepsColour = 0;
 };
 
 struct TCanvasFont {

@@ -160,13 +160,26 @@ int Luminance(uint32_t colour) {
     return 299 * r + 587 * g + 114 * b;
 }
 
-uint32_t ContrastColor(uint32_t c, uint32_t background) {
-    // A colour that stands apart from the background is the one chosen: a
-    // yellow float track stays yellow on white, though both are light.
+namespace {
+
+int ColourDistance(uint32_t a, uint32_t b) {
     auto component = [](uint32_t v, int shift) { return static_cast<int>((v >> shift) & 0xFF); };
     int distance = 0;
-    for (int shift : {0, 8, 16}) distance += std::abs(component(c, shift) - component(background, shift));
-    if (distance >= 60) return c;
+    for (int shift : {0, 8, 16}) distance += std::abs(component(a, shift) - component(b, shift));
+    return distance;
+}
+
+}  // namespace
+
+uint32_t ContrastColor(uint32_t c, uint32_t background) {
+    const int lc = Luminance(c), lb = Luminance(background);
+    if (lc <= 49999 && lb < 50000) return 0xFFFFFF;
+    if (lc >= 201000 && lb >= 201000) return 0;
+    return ContrastColorKeepingApart(c, background);
+}
+
+uint32_t ContrastColorKeepingApart(uint32_t c, uint32_t background) {
+    if (ColourDistance(c, background) >= 60) return c;
     return Luminance(background) < 129000 ? 0xFFFFFF : 0;
 }
 

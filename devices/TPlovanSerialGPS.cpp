@@ -148,6 +148,7 @@ void TPlovanSerialGPS::ClosePortAndLog() {
 void TPlovanSerialGPS::ClearValues() {
     FLatitude = FLongitude = FAltitude = 0;
     FSpeed = FCourse = 0;
+    FSpeedHeard = false;
     FFixQuality = FSatellites = 0;
 }
 
@@ -508,7 +509,9 @@ void TPlovanSerialGPS::ParseGGA(std::string_view sentence) {
 
 // The new speed in km/h unless it is not finite; an event when it changed.
 void TPlovanSerialGPS::TakeSpeed(std::optional<double> speedKmh) {
-    if (!speedKmh || !std::isfinite(*speedKmh) || *speedKmh == FSpeed) return;
+    if (!speedKmh || !std::isfinite(*speedKmh)) return;
+    FSpeedHeard = true;
+    if (*speedKmh == FSpeed) return;
     FSpeed = *speedKmh;
     if (OnSpeedChange) OnSpeedChange(this, FSpeed);
 }

@@ -100,6 +100,7 @@ class TPlovanSerialGPS : public QObject {
     double FLongitude = 0;  // degrees, last GGA
     double FAltitude = 0;   // metres, last GGA
     double FSpeed = 0;      // km/h, RMC or VTG
+    bool FSpeedHeard = false;
     double FCourse = 0;     // degrees, RMC or VTG
     int32_t FFixQuality = 0;
     int32_t FSatellites = 0;
@@ -155,6 +156,9 @@ class TPlovanSerialGPS : public QObject {
     int32_t GetSatellites() const { return FSatellites; }
     double GetCourse() const { return FCourse; }
     double GetSpeed() const { return FSpeed; }
+    // A speed came (RMC or VTG) since the values were last cleared, changed
+    // or not: GetSpeed is the receiver's, not the 0 of no speed heard.
+    bool SpeedHeard() const { return FSpeedHeard; }
     double GetLatitude() const { return FLatitude; }
     double GetLongitude() const { return FLongitude; }
     double GetAltitude() const { return FAltitude; }

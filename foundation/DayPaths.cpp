@@ -4,8 +4,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
-std::string g_EllipsoidParamsText;
-std::string g_TMParamsText;
 QString g_LastPortMessage;
 std::string g_ProjectDir;
 std::string g_LogDir;

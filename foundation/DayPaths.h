@@ -22,8 +22,6 @@ extern std::string g_SessionDate;
 extern std::string g_CoordinatesCsvPath;
 
 // Shared text slots, empty at start and filled by their users.
-extern std::string g_EllipsoidParamsText;
-extern std::string g_TMParamsText;
 extern QString g_LastPortMessage;
 extern std::string g_RawCsvHeader;
 

@@ -29,6 +29,7 @@ QRect AvailableScreenArea() {
 struct OpeningAreaSource {
     std::function<QRect()> area;
     QPointer<const QWidget> owner;
+    std::function<QRect()> bars;
 };
 
 OpeningAreaSource& Opening() {
@@ -42,6 +43,14 @@ QRect MainMapArea(const QWidget* form) {
     const OpeningAreaSource& source = Opening();
     if (!source.area || !source.owner || source.owner == form) return {};
     return source.area();
+}
+
+// True when the frame `outer` of `form` would lie over the main window's bars.
+bool MeetsBars(const QWidget* form, const QRect& outer) {
+    const OpeningAreaSource& source = Opening();
+    if (!source.bars || !source.owner || source.owner == form) return false;
+    const QRect bars = source.bars();
+    return !bars.isEmpty() && bars.intersects(outer);
 }
 
 // Where `form`, of outer size `outer`, opens at `where`: in the main window's
@@ -117,6 +126,8 @@ struct Request {
     bool sized = false;                   // the placement set the client size too
     QSize minimum;                        // the client's minimum of a stored size
     std::optional<OpeningPlace> opening;  // placed in the opening area
+    // Where a stored placement that meets the bars opens instead.
+    OpeningPlace fallback = OpeningPlace::TopLeft;
 };
 
 // Kept by each placed window: its last placement, done again once its frame
@@ -143,11 +154,17 @@ class PlacementKeeper : public QObject {
         FPending = !Framed(FForm);
     }
 
-    // The opening area moved: an opened window that nobody moved goes along.
+    // The opening area moved: an opened window that nobody moved goes
+    // along, and a window put at its stored place that nobody moved opens
+    // by the rule once the bars have come over it.
     void FollowOpeningArea() {
-        if (!FForm || !FRequest.opening || FPending || !FForm->isVisible()) return;
+        if (!FForm || FPending || !FForm->isVisible()) return;
         const QRect outer = FForm->frameGeometry();
         if (outer.topLeft() != FGiven) return;
+        if (!FRequest.opening) {
+            if (!MeetsBars(FForm, outer)) return;
+            FRequest.opening = FRequest.fallback;
+        }
         const QRect opened = OpenedRect(FForm, outer.size(), *FRequest.opening);
         FGiven = opened.topLeft();
         if (FGiven != outer.topLeft()) FForm->move(FGiven);
@@ -225,11 +242,15 @@ class PlacementKeeper : public QObject {
         const QMargins frame = KnownFrame(FForm);
         if (!Frameless(FForm)) g_FrameOffset = {frame.left(), frame.top()};
         const QRect outer = FForm->frameGeometry();
-        const QRect fitted =
+        QRect fitted =
             FRequest.opening
                 ? OpenedRect(FForm, outer.size(), *FRequest.opening)
                 : ClampToScreen(FRequest.corner, outer.size(), AvailableScreenArea(),
                                 FRequest.sized ? FRequest.minimum.grownBy(frame) : QSize(0, 0));
+        if (!FRequest.opening && MeetsBars(FForm, fitted)) {
+            FRequest.opening = FRequest.fallback;
+            fitted = OpenedRect(FForm, fitted.size(), *FRequest.opening);
+        }
         FGiven = fitted.topLeft();
         if (fitted == outer) return;
         if (fitted.size() != outer.size()) FForm->resize(fitted.size().shrunkBy(frame));
@@ -248,11 +269,11 @@ class PlacementKeeper : public QObject {
 // before and on the screen since stays where it is: true when either held.
 // This runs before a show or from it (a window is visible during its show
 // event), so the place of the last hide counts until the show is through.
-bool KeptFromThisRun(QWidget* form) {
+bool KeptFromThisRun(QWidget* form, OpeningPlace opening) {
     PlacementKeeper* keeper = PlacementKeeper::Find(form);
     if (!keeper) return false;
     if (const std::optional<QPoint> hiddenAt = keeper->HiddenAt()) {
-        keeper->Place({*hiddenAt, false, {0, 0}, std::nullopt});
+        keeper->Place({*hiddenAt, false, {0, 0}, std::nullopt, opening});
         return true;
     }
     return form->isVisible();
@@ -315,23 +336,31 @@ QRect OpeningRect(QSize size, OpeningPlace where, QRect area, QRect screen, int 
 }
 
 void SaveFormPlacement(QWidget* form) {
-    // A window neither placed nor on the screen in this run has no place of
-    // its own: Qt has it at the screen's corner, over the main window's bars.
-    // What the file holds for it stays.
-    if (!PlacementKeeper::Find(form) && !form->testAttribute(Qt::WA_WState_Created)) return;
+    // A window that is not on the screen has no place of its own: Qt has one
+    // never shown at the screen's corner, and a window manager may move a
+    // hidden one there as it lets it go; either lies over the main window's
+    // bars. Its place when it was hidden counts; without one, what the file
+    // holds stays.
+    std::optional<QPoint> corner;
+    if (form->isVisible()) {
+        corner = form->pos();
+    } else if (const PlacementKeeper* keeper = PlacementKeeper::Find(form)) {
+        corner = keeper->HiddenAt();
+    }
+    if (!corner) return;
     platform::IniFile ini(SettingsFilePath());
     platform::IniFile::Batch batch(ini);
     const std::string section = SectionOf(form);
     const int state = form->isMaximized() ? 2 : form->isMinimized() ? 1 : 0;
     ini.WriteInteger(section, "WindowState", state);
-    ini.WriteInteger(section, "Left", form->x());
-    ini.WriteInteger(section, "Top", form->y());
+    ini.WriteInteger(section, "Left", corner->x());
+    ini.WriteInteger(section, "Top", corner->y());
     ini.WriteInteger(section, "Width", form->width());
     ini.WriteInteger(section, "Height", form->height());
 }
 
 void RestoreFormPlacement(QWidget* form, bool restoreSize, QSize minimum, OpeningPlace opening) {
-    if (KeptFromThisRun(form)) return;
+    if (KeptFromThisRun(form, opening)) return;
     const platform::IniFile ini(SettingsFilePath());
     const std::string section = SectionOf(form);
     if (ini.ReadInteger(section, "WindowState", 0) == 2) {
@@ -343,6 +372,9 @@ void RestoreFormPlacement(QWidget* form, bool restoreSize, QSize minimum, Openin
         return;
     }
     const QPoint position(ini.ReadInteger(section, "Left", 0), ini.ReadInteger(section, "Top", 0));
+    // The size it shows with is the one that must fit on the screen, not
+    // Qt's default of a window before its first show.
+    if (!form->testAttribute(Qt::WA_WState_Created)) SettleSize(form);
     QSize client = form->size();
     // Only a stored extent is brought to the minimum; the window's own stays.
     QSize storedMinimum(0, 0);
@@ -360,11 +392,18 @@ void RestoreFormPlacement(QWidget* form, bool restoreSize, QSize minimum, Openin
     const QRect window = ClampToScreen(position, WithFrame(client, frame), AvailableScreenArea(),
                                        restoreSize ? storedMinimum.grownBy(frame) : QSize(0, 0));
     if (restoreSize) form->resize(window.size().shrunkBy(frame));
-    PlacementKeeper::Of(form).Place({window.topLeft(), restoreSize, storedMinimum, std::nullopt});
+    // A frame over the bars (an earlier version stored every window at the
+    // screen's corner) opens by the rule, at its stored size.
+    if (MeetsBars(form, window)) {
+        PlaceWindow(form, opening);
+        return;
+    }
+    PlacementKeeper::Of(form).Place(
+        {window.topLeft(), restoreSize, storedMinimum, std::nullopt, opening});
 }
 
 void PlaceWindow(QWidget* form, OpeningPlace where) {
-    if (KeptFromThisRun(form)) return;
+    if (KeptFromThisRun(form, where)) return;
     // The size is settled first, so that the window opens with the size it
     // shows with; the frame comes on top of it once it is known.
     if (!form->testAttribute(Qt::WA_WState_Created)) SettleSize(form);
@@ -372,11 +411,12 @@ void PlaceWindow(QWidget* form, OpeningPlace where) {
     // Without a main window on the screen there is no map area to go along with.
     std::optional<OpeningPlace> follows;
     if (!MainMapArea(form).isEmpty()) follows = where;
-    PlacementKeeper::Of(form).Place({opened.topLeft(), false, {0, 0}, follows});
+    PlacementKeeper::Of(form).Place({opened.topLeft(), false, {0, 0}, follows, where});
 }
 
-void SetOpeningArea(const QWidget* owner, std::function<QRect()> area) {
-    Opening() = {std::move(area), owner};
+void SetOpeningArea(const QWidget* owner, std::function<QRect()> area,
+                    std::function<QRect()> bars) {
+    Opening() = {std::move(area), owner, std::move(bars)};
 }
 
 void OpeningAreaChanged() { PlacementKeeper::FollowAll(); }

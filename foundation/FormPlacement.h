@@ -14,6 +14,11 @@
 // Within one run a window that was shown and hidden comes back where it was
 // when it was hidden (the surveyor may have moved it), not where the settings
 // file had it.
+//
+// No window is put over the main window's menu bar and tool bars, where a
+// click meant for a bar would land on it: a stored placement that meets them
+// opens by the opening rule instead, then and whenever the bars move onto a
+// window still where it was put.
 #pragma once
 
 #include <QPoint>
@@ -33,8 +38,11 @@ inline constexpr int kOpeningInset = 10;
 // Where in the opening area a window without a placement opens.
 enum class OpeningPlace { TopLeft, TopRight, BottomLeft, Centre };
 
-// A window neither placed nor shown in this run writes nothing: the stored
-// placement stays, or the window opens by the rules at the next start.
+// Only a place the window had on the screen is stored: where it is while it
+// is shown, else where it was when it was last hidden in this run. A window
+// not on the screen in this run writes nothing (the stored placement stays,
+// or the window opens by the rules at the next start); nor does one hidden
+// where it had opened by the rule and was never moved.
 void SaveFormPlacement(QWidget* form);
 
 // A window shown and hidden before in this run goes back where it was
@@ -42,7 +50,8 @@ void SaveFormPlacement(QWidget* form);
 // Otherwise state 2 maximises and reads nothing else; otherwise the stored
 // position is applied, with the stored size when restoreSize is set, both
 // brought onto the primary screen's available area by ClampToScreen (with the
-// frame, once it is known); a stored 1 restores a normal window. Without
+// frame, once it is known); a stored 1 restores a normal window. A stored
+// frame that meets the bars opens at `opening` instead. Without
 // restoreSize the window's size is left as it is. A window made smaller than
 // the usual minimum (a strip of a tool window) passes its own `minimum` for a
 // stored size. Without a stored placement the window keeps its size and opens
@@ -64,8 +73,10 @@ void PlaceWindow(QWidget* form, OpeningPlace where = OpeningPlace::TopLeft);
 // window, which sets the area and calls
 // OpeningAreaChanged whenever that area moved or changed its size (the window
 // manager framed the main window, the surveyor moved it): a window that opened
-// in the old area and has not been moved since goes along.
-void SetOpeningArea(const QWidget* owner, std::function<QRect()> area);
+// in the old area and has not been moved since goes along. `bars` is the
+// screen rectangle of the main window's menu bar and tool bars (empty: none).
+void SetOpeningArea(const QWidget* owner, std::function<QRect()> area,
+                    std::function<QRect()> bars = {});
 void OpeningAreaChanged();
 
 // The clamp on its own, for a window's outer rectangle (position and size as

@@ -1,15 +1,13 @@
 #include "geodesy/LambertConformalConic.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 
 namespace geodesy {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// The largest origin or parallel latitude accepted, a little under pi/2.
-constexpr double kMaxLatitude = 1.5707914786580854;
+constexpr double kMaxLatitude = kLambertMaxLatitude;
 constexpr double kPoleBand = 1e-10;
 constexpr double kGridLimit = 4e7;
 constexpr double kIterationTolerance = 4.85e-10;
@@ -17,20 +15,16 @@ constexpr int kMaxIterations = 30;
 
 LambertState g_lambert;
 
-bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
 bool LongitudeOutOfRange(double longitude) {
     return !std::isfinite(longitude) || longitude < -kPi || longitude > 2 * kPi;
 }
 
 bool EllipsoidOutOfRange(double a, double f) {
     const double inverseFlattening = 1 / f;
-    return !(a > 0) || !(inverseFlattening >= 250 && inverseFlattening <= 350);
+    return !std::isfinite(a) || !(a > 0) || !(inverseFlattening >= 250 && inverseFlattening <= 350);
 }
+
+bool LatitudeOutOfRange(double latitude) { return !(std::fabs(latitude) <= kMaxLatitude); }
 
 double StoredCentralMeridian(double centralMeridian) {
     return centralMeridian > kPi ? centralMeridian - 2 * kPi : centralMeridian;
@@ -64,10 +58,9 @@ int CheckGridInput(double easting, double northing, double falseEasting, double 
 double Install1SP(LambertState& s, double a, double f, double originLatitude,
                   double centralMeridian, double falseEasting, double falseNorthing, double k0,
                   bool* accepted) {
-    const bool reject = !AllFinite({a, f, originLatitude, falseEasting, falseNorthing, k0}) ||
-                        LongitudeOutOfRange(centralMeridian) || originLatitude == 0 ||
-                        std::fabs(originLatitude) > kMaxLatitude || EllipsoidOutOfRange(a, f) ||
-                        k0 < 0.3 || k0 > 3.0;
+    const bool reject =
+        RefusedLambertParameter(Lambert1SPSet{a, f, originLatitude, centralMeridian, falseEasting,
+                                              falseNorthing, k0}) != LambertParameter::None;
     if (accepted) *accepted = !reject;
     if (reject) return s.n;
 
@@ -166,13 +159,9 @@ int Inverse1SP(const LambertState& s, double easting, double northing, double& l
 double Install2SP(LambertState& s, double a, double f, double originLatitude,
                   double centralMeridian, double firstParallel, double secondParallel,
                   double falseEasting, double falseNorthing, bool* accepted) {
-    const bool reject = !AllFinite({a, f, originLatitude, firstParallel, secondParallel,
-                                    falseEasting, falseNorthing}) ||
-                        LongitudeOutOfRange(centralMeridian) || firstParallel == -secondParallel ||
-                        (firstParallel == 0 && secondParallel == 0) ||
-                        std::fabs(secondParallel) > kMaxLatitude ||
-                        std::fabs(firstParallel) > kMaxLatitude ||
-                        std::fabs(originLatitude) > kMaxLatitude || EllipsoidOutOfRange(a, f);
+    const bool reject = RefusedLambertParameter(Lambert2SPSet{
+                            a, f, originLatitude, centralMeridian, firstParallel, secondParallel,
+                            falseEasting, falseNorthing}) != LambertParameter::None;
     if (reject) {
         if (accepted) *accepted = false;
         return s.n;
@@ -231,6 +220,31 @@ int CheckTwoParallelGrid(const LambertState& s, double easting, double northing)
 }
 
 }  // namespace
+
+LambertParameter RefusedLambertParameter(const Lambert1SPSet& p) {
+    using P = LambertParameter;
+    if (EllipsoidOutOfRange(p.a, p.f)) return P::Ellipsoid;
+    if (LatitudeOutOfRange(p.originLatitude) || p.originLatitude == 0) return P::OriginLatitude;
+    if (LongitudeOutOfRange(p.centralMeridian)) return P::CentralMeridian;
+    if (!(p.k0 >= 0.3 && p.k0 <= 3.0)) return P::ScaleFactor;
+    if (!std::isfinite(p.falseEasting)) return P::FalseEasting;
+    if (!std::isfinite(p.falseNorthing)) return P::FalseNorthing;
+    return P::None;
+}
+
+LambertParameter RefusedLambertParameter(const Lambert2SPSet& p) {
+    using P = LambertParameter;
+    if (EllipsoidOutOfRange(p.a, p.f)) return P::Ellipsoid;
+    if (LatitudeOutOfRange(p.firstParallel)) return P::FirstParallel;
+    if (LatitudeOutOfRange(p.secondParallel)) return P::SecondParallel;
+    // Opposite parallels (both 0 among them) make no cone.
+    if (p.firstParallel == -p.secondParallel) return P::OppositeParallels;
+    if (LatitudeOutOfRange(p.originLatitude)) return P::OriginLatitude;
+    if (LongitudeOutOfRange(p.centralMeridian)) return P::CentralMeridian;
+    if (!std::isfinite(p.falseEasting)) return P::FalseEasting;
+    if (!std::isfinite(p.falseNorthing)) return P::FalseNorthing;
+    return P::None;
+}
 
 LambertState& Lambert() { return g_lambert; }
 

@@ -48,6 +48,31 @@ struct Lambert2SPSet {
     double falseEasting = 0, falseNorthing = 0;
 };
 
+// The first parameter of a set that the setters refuse, in this order; None
+// when each parameter is taken (the two-parallel setter may still refuse the
+// equivalent one-parallel set it derives). Every value must be finite; the
+// ellipsoid needs a > 0 and 1/f within 250..350; a latitude (origin,
+// parallels) lies within kLambertMaxLatitude of the equator, and a
+// one-parallel origin is not 0; the central meridian lies within -pi..2 pi;
+// k0 within 0.3..3; two parallels are not opposite about the equator.
+enum class LambertParameter {
+    None,
+    Ellipsoid,
+    OriginLatitude,
+    CentralMeridian,
+    FirstParallel,
+    SecondParallel,
+    OppositeParallels,
+    ScaleFactor,
+    FalseEasting,
+    FalseNorthing,
+};
+LambertParameter RefusedLambertParameter(const Lambert1SPSet& set);
+LambertParameter RefusedLambertParameter(const Lambert2SPSet& set);
+
+// The largest latitude a set may hold: one arc-second short of the pole.
+inline constexpr double kLambertMaxLatitude = 1.5707914786580854;
+
 // The whole process-wide state of the module: both stored sets and the
 // values derived from them. All zero at program start.
 struct LambertState {

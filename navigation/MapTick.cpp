@@ -40,6 +40,20 @@ struct DeferredRepaints {
     ~DeferredRepaints() { --canvas.FRepaintsDeferred; }
 };
 
+// The status text's inputs that come from the state and the device
+// settings: the depths, the empty-GGA flag.
+StatusTextInputs StatusWithDepths(const SurveyState& s, const DeviceSettingsValues* device) {
+    StatusTextInputs status;
+    if (device) {
+        status.sensorEnabled = device->SensorEnabled;
+        status.highLowFormat = device->SBESMessage == "Plovan XDR H/L";
+    }
+    status.depthHigh = s.DepthHigh;
+    status.depthLow = s.DepthLow;
+    status.noValidPosition = s.NoValidPosition;
+    return status;
+}
+
 }  // namespace
 
 std::string FixName(int quality) {
@@ -63,13 +77,25 @@ std::string DmsPositionText(double latitude, double longitude) {
     return Dms(latitude, 'N', 'S') + ", " + Dms(longitude, 'E', 'W');
 }
 
+NoFixCaptions NoFixCaptionsOf(std::optional<int> satellites, bool offsetsVisible) {
+    const std::string unknown = "---";
+    return {"0", unknown, satellites ? std::to_string(*satellites) : unknown, unknown,
+            offsetsVisible ? "-" : unknown};
+}
+
 std::string PositionStatusText(const StatusTextInputs& in) {
     if (in.noValidPosition) return "*** EMPTY GGA - NO POSITION ***";
-    const double speed = platform::ParseFloat(in.speedCaption).value_or(0);
-    std::string text = in.fixName + " | Spd: " + Fixed(std::isfinite(speed) ? speed : 0, 1) +
-                       " kn | SV: " + std::to_string(in.satellites) +
-                       " | Ant: " + Fixed(in.antennaHeight, 2) + " m | Tide: " + in.tideText +
-                       " m";
+    std::string text;
+    if (in.noFix) {
+        const NoFixCaptions& c = *in.noFix;
+        text = FixName(0) + " | Spd: " + c.speed + " kn | SV: " + c.satellites +
+               " | Ant: " + c.antenna + " m | Tide: " + c.tide + " m";
+    } else {
+        const double speed = platform::ParseFloat(in.speedCaption).value_or(0);
+        text = in.fixName + " | Spd: " + Fixed(std::isfinite(speed) ? speed : 0, 1) +
+               " kn | SV: " + std::to_string(in.satellites) +
+               " | Ant: " + Fixed(in.antennaHeight, 2) + " m | Tide: " + in.tideText + " m";
+    }
     if (in.sensorEnabled && in.depthHigh > 0) {
         if (in.highLowFormat && in.depthLow > 0)
             text += " | HDepth: " + Fixed(in.depthHigh, 2) + " m | LDepth: " +
@@ -78,6 +104,13 @@ std::string PositionStatusText(const StatusTextInputs& in) {
             text += " | Depth: " + Fixed(in.depthHigh, 2) + " m";
     }
     return text;
+}
+
+std::string NoFixStatusText(const SurveyState& state, const NoFixCaptions& captions,
+                            const DeviceSettingsValues* device) {
+    StatusTextInputs status = StatusWithDepths(state, device);
+    status.noFix = captions;
+    return PositionStatusText(status);
 }
 
 // ---- Vessel, track and sounding ----
@@ -188,29 +221,34 @@ MapTickResult RunMapTick(SurveyState& s, TCanvasModel& canvas, const DisplayValu
         return r;
     }
     const DeferredRepaints deferred(canvas);
-    // 4. Without a fresh fix the quality the reader last held is not shown.
+    // 4. Without a fresh fix nothing of the last one is shown.
     r.noFix = !in.positionFresh;
     const int quality = r.noFix ? 0 : in.fixQuality;
-    r.fixedCaption = std::to_string(quality);
-    r.antennaCaption = Fixed(s.RtkAntennaHeight, 2);
-    r.tideCaption = in.offsetsVisible ? "-" : Fixed(s.RtkTide, 2);
-    r.satelliteCaption = std::to_string(in.satellites);
+    std::optional<NoFixCaptions> noFix;
+    if (r.noFix) {
+        noFix = NoFixCaptionsOf(
+            in.satellitesCurrent ? std::optional<int>(in.satellites) : std::nullopt,
+            in.offsetsVisible);
+        r.fixedCaption = noFix->fixed;
+        r.antennaCaption = noFix->antenna;
+        r.tideCaption = noFix->tide;
+        r.satelliteCaption = noFix->satellites;
+    } else {
+        r.fixedCaption = std::to_string(quality);
+        r.antennaCaption = Fixed(s.RtkAntennaHeight, 2);
+        r.tideCaption = in.offsetsVisible ? "-" : Fixed(s.RtkTide, 2);
+        r.satelliteCaption = std::to_string(in.satellites);
+    }
     // 5, 6.
     s.FixQuality = quality;
-    StatusTextInputs status;
+    StatusTextInputs status = StatusWithDepths(s, in.device);
     status.fixName = FixName(quality);
     status.speedCaption = in.speedCaption;
     status.satellites = in.satellites;
     status.antennaHeight = s.RtkAntennaHeight;
     status.tideText = r.tideCaption;
-    if (in.device) {
-        status.sensorEnabled = in.device->SensorEnabled;
-        status.highLowFormat = in.device->SBESMessage == "Plovan XDR H/L";
-    }
-    status.depthHigh = s.DepthHigh;
-    status.depthLow = s.DepthLow;
-    status.noValidPosition = s.NoValidPosition;
-    s.PositionStatusText = r.noFix ? kNoFixStatusText : PositionStatusText(status);
+    status.noFix = noFix;
+    s.PositionStatusText = PositionStatusText(status);
     canvas.Invalidate();
     if (!in.device) return r;
     const auto depthSpeedBox = [&] {
@@ -290,10 +328,10 @@ MapTickResult RunMapTick(SurveyState& s, TCanvasModel& canvas, const DisplayValu
     }
     // 13.
     r.drawn = true;
-    r.panel0 = DmsPositionText(s.GnssLatitude, s.GnssLongitude);
-    r.panel1 = "E" + Fixed(e, 2) + ", N" + Fixed(n, 2);
-    // 14. A stale fix leaves no trace.
+    // 14. A stale fix leaves no trace, and the status bar shows no position.
     if (!r.noFix) {
+        r.panel0 = DmsPositionText(s.GnssLatitude, s.GnssLongitude);
+        r.panel1 = "E" + Fixed(e, 2) + ", N" + Fixed(n, 2);
         RecordTrackPoint(m, canvas, e, n, quality, in.track);
         PlaceSoundingLabel(canvas, display, e, n, s.DepthHigh);
     }

@@ -40,6 +40,17 @@ std::string FixName(int quality);
 // three decimals, rounded to 0.001" before the split (never "60.000").
 std::string DmsPositionText(double latitude, double longitude);
 
+// The realtime window's GNSS captions while no fresh fix stands (the GNSS
+// port idle, closed or failed, realtime stopped, or no fix for two seconds):
+// fix "0", speed "---", the satellite count of the receiver's latest GGA
+// while its lines still come (else "---"), no antenna height and no tide
+// from a fix that is gone ("---"; the tide "-" while the offsets window is
+// open, as with a fix).
+struct NoFixCaptions {
+    std::string fixed, speed, satellites, antenna, tide;
+};
+NoFixCaptions NoFixCaptionsOf(std::optional<int> satellites, bool offsetsVisible);
+
 // The position box's text of the canvas.
 struct StatusTextInputs {
     std::string fixName;
@@ -51,8 +62,15 @@ struct StatusTextInputs {
     bool highLowFormat = false;  // "Plovan XDR H/L"
     double depthHigh = 0, depthLow = 0;
     bool noValidPosition = false;
+    // Without a fresh fix: "No Fix" with these captions for the speed, the
+    // satellites, the antenna height and the tide; the depths as above.
+    std::optional<NoFixCaptions> noFix;
 };
 std::string PositionStatusText(const StatusTextInputs& in);
+// The no-fix text of the state's depths, with the device settings' sensor
+// switch and message type (none: no depth).
+std::string NoFixStatusText(const SurveyState& state, const NoFixCaptions& captions,
+                            const DeviceSettingsValues* device);
 
 // The vessel symbol at (E, N) for a grid heading: five lines (position to
 // tip, to right, to left, tip to right, tip to left) and the ring radii.
@@ -89,10 +107,6 @@ void StartNewTrack(MapTickMemory& memory);
 void PlaceSoundingLabel(TCanvasModel& canvas, const DisplayValues& display, double easting,
                         double northing, double depthHigh);
 
-// The position box's text while no fresh fix stands (the GNSS port idle,
-// closed or failed, realtime stopped, or no fix for two seconds).
-inline constexpr const char* kNoFixStatusText = "No Fix";
-
 // The position box's first field while the geodetic set is refused: the
 // fix has no grid position.
 inline constexpr const char* kNoGridPositionName = "No Grid Position";
@@ -107,6 +121,9 @@ struct MapTickInputs {
     // no fix, records no track point and places no sounding label.
     bool positionFresh = true;
     int satellites = 0;
+    // The count comes from a GGA less than two seconds old: it stands
+    // without a fix too (else "---" then).
+    bool satellitesCurrent = true;
     double courseOverGround = 0;
     std::string speedCaption;  // the realtime window's Speed caption
     bool offsetsVisible = false;
@@ -127,8 +144,9 @@ struct MapTickResult {
     // A refusal of the geodetic parameters to report (once per reason).
     std::optional<std::string> geodesyFault;
     bool projected = false;  // this run projected its fix
-    bool noFix = false;      // it showed the no-fix state (quality 0, "No Fix", speed "--.-")
-    bool drawn = false;      // the position, vessel and status bar are this run's
+    bool noFix = false;      // it showed the no-fix state (NoFixCaptions, speed "--.-")
+    bool drawn = false;      // the position and vessel are this run's
+    // The status bar's position; empty without a fresh fix.
     std::string panel0, panel1;
 };
 

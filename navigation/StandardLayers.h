@@ -3,7 +3,9 @@
 // Grid", "track_fix", "track_nofix", "track_float", "plovan_tempshape",
 // "plovan_usershape", "event_number", "~~Plovan Vessel". A layer that is
 // found keeps its id and the current layer stays; one that is added becomes
-// the current layer. With no canvas nothing happens.
+// the current layer. The two tracks of a fix ("track_fix", "track_float")
+// keep their chosen colours wherever they stand apart from the background
+// (TCanvasLayer::KeepsColour). With no canvas nothing happens.
 #pragma once
 
 class TCanvasModel;

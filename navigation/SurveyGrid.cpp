@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "devices/DeviceGeodesy.h"
 #include "devices/SurveyProjection.h"
@@ -83,42 +84,60 @@ std::string TransverseMercatorRefusal(const DeviceSettingsValues& v) {
     return {};
 }
 
-// What the Lambert setters refuse, said edit by edit; their own verdict on
-// the whole set follows when the projection is made.
+// What the Lambert setters refuse, said of the edit that holds it: the
+// setters' own check on the set as Start builds it.
 std::string LambertRefusal(const DeviceSettingsValues& v) {
     std::string why;
-    double f = 0, x = 0;
-    Read("Flattening", v.Flattening, f, why);
-    if (!(1 / f >= 250 && 1 / f <= 350))
-        return Named("Flattening", v.Flattening) +
-               " must lie between 1/350 and 1/250 for the Lambert projection.";
-    const auto latitude = [&](const char* caption, const std::string& text, double& out) {
-        if (!Read(caption, text, out, why)) return false;
-        if (std::fabs(out) < 90) return true;
-        why = Named(caption, text) + " must lie between -90 and 90 degrees.";
-        return false;
+    double x = 0;
+    // The edits of the kind chosen, in the window's order.
+    const Edit parallel1{"LCC Standard Parallel 1", v.LCCSP1};
+    const Edit parallel2{"LCC Standard Parallel 2", v.LCCSP2};
+    const Edit centralParallel{"LCC Central Parallel", v.LCCCP};
+    const Edit scale{"LCC Scale Factor", v.LCCSF};
+    const Edit meridian{"LCC Central Meridian", v.LCCM};
+    const Edit easting{"LCC False Easting", v.LCCFE}, northing{"LCC False Northing", v.LCCFN};
+    const std::vector<const Edit*> edits =
+        v.Lambert1
+            ? std::vector<const Edit*>{&centralParallel, &meridian, &scale, &easting, &northing}
+            : std::vector<const Edit*>{&parallel1, &parallel2, &centralParallel,
+                                       &meridian,  &easting,   &northing};
+    for (const Edit* e : edits)
+        if (!Read(e->caption, e->text, x, why)) return why;
+    const std::optional<DeviceGridSystem> system = BuildGridSystem(v, &why);
+    if (!system) return why;
+    const auto latitude = [](const Edit& e) {
+        return Named(e.caption, e.text) +
+               " must lie between -90 and 90 degrees, one arc-second or more from the poles.";
     };
-    double sp1 = 0, sp2 = 0, cp = 0;
-    if (!v.Lambert1 && (!latitude("LCC Standard Parallel 1", v.LCCSP1, sp1) ||
-                        !latitude("LCC Standard Parallel 2", v.LCCSP2, sp2)))
-        return why;
-    if (!latitude("LCC Central Parallel", v.LCCCP, cp)) return why;
-    if (!Read("LCC Central Meridian", v.LCCM, x, why)) return why;
-    if (!(x >= -180 && x <= 360))
-        return Named("LCC Central Meridian", v.LCCM) + " must lie between -180 and 360 degrees.";
-    if (v.Lambert1) {
-        if (!Read("LCC Scale Factor", v.LCCSF, x, why)) return why;
-        if (!(x >= 0.3 && x <= 3))
-            return Named("LCC Scale Factor", v.LCCSF) + " must lie between 0.3 and 3.";
-        if (cp == 0)
-            return Named("LCC Central Parallel", v.LCCCP) +
-                   " must not be 0 with one standard parallel.";
-    } else if (sp1 == -sp2) {
-        return "LCC Standard Parallel 1 \"" + v.LCCSP1 + "\" and 2 \"" + v.LCCSP2 +
-               "\" must not lie opposite each other about the equator.";
+    using P = geodesy::LambertParameter;
+    switch (v.Lambert1 ? geodesy::RefusedLambertParameter(system->lambert1)
+                       : geodesy::RefusedLambertParameter(system->lambert2)) {
+        case P::None:
+            return {};
+        case P::Ellipsoid:
+            return Named("Flattening", v.Flattening) +
+                   " must lie between 1/350 and 1/250 for the Lambert projection.";
+        case P::OriginLatitude:
+            if (v.Lambert1 && system->lambert1.originLatitude == 0)
+                return Named(centralParallel.caption, v.LCCCP) +
+                       " must not be 0 with one standard parallel.";
+            return latitude(centralParallel);
+        case P::FirstParallel:
+            return latitude(parallel1);
+        case P::SecondParallel:
+            return latitude(parallel2);
+        case P::OppositeParallels:
+            return "LCC Standard Parallel 1 \"" + v.LCCSP1 + "\" and 2 \"" + v.LCCSP2 +
+                   "\" must not lie opposite each other about the equator.";
+        case P::CentralMeridian:
+            return Named(meridian.caption, v.LCCM) + " must lie between -180 and 360 degrees.";
+        case P::ScaleFactor:
+            return Named(scale.caption, v.LCCSF) + " must lie between 0.3 and 3.";
+        case P::FalseEasting:
+            return Named(easting.caption, v.LCCFE) + " is not a number.";
+        case P::FalseNorthing:
+            return Named(northing.caption, v.LCCFN) + " is not a number.";
     }
-    if (!Read("LCC False Easting", v.LCCFE, x, why)) return why;
-    if (!Read("LCC False Northing", v.LCCFN, x, why)) return why;
     return {};
 }
 
@@ -175,10 +194,10 @@ class SurveyFixProjection final : public FixProjection {
                                   local->longitudeDeg, geodesy::RadToDeg(conic->CentralMeridian()));
         } else {
             const DeviceGridSystem& system = conversion_.System();
-            out.convergence = geodesy::TMGridConvergenceDeg(system.target.ellipsoid,
-                                                            system.tm.centralMeridianDeg,
-                                                            {latitude, longitude})
-                                  .value_or(0);
+            out.convergence =
+                geodesy::TMGridConvergenceDeg(system.target.ellipsoid, system.tm.centralMeridianDeg,
+                                              {latitude, longitude})
+                    .value_or(0);
         }
         return out;
     }
@@ -207,9 +226,6 @@ bool CacheGeodesy(MapTickMemory& m, const DeviceSettingsValues& v, std::string* 
         if (why) *why = reason;
         return false;
     }
-    const GeodeticTexts texts = BuildGeodeticTexts(v);
-    g_EllipsoidParamsText = texts.Ellipsoid;
-    g_TMParamsText = texts.TM;
     return true;
 }
 

@@ -28,9 +28,7 @@ struct DeviceSettingsValues;
 std::string GeodeticSetRefusal(const DeviceSettingsValues& values);
 
 // Reads the set into the memory: a projection when it passes (true), else
-// none and the memory marked refused (false, `why` set), and the ellipsoid
-// and Transverse Mercator texts into g_EllipsoidParamsText and
-// g_TMParamsText.
+// none and the memory marked refused (false, `why` set).
 bool CacheGeodesy(MapTickMemory& memory, const DeviceSettingsValues& values, std::string* why);
 // The next read takes the set anew and the next fix is projected anew.
 void DropGeodesyCache(MapTickMemory& memory);

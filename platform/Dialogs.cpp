@@ -4,6 +4,12 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -30,7 +36,100 @@ QStringList PatternsOf(const QString& entry) {
     return entry.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
 }
 
+// The frame a window manager may draw around a box not yet on the screen.
+constexpr QMargins kGuessedFrame{8, 32, 8, 8};
+
+// The windows on the screen that stay on top, other than `self`, by their
+// frames.
+std::vector<QRect> StayOnTopWindows(const QWidget* self) {
+    std::vector<QRect> windows;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            windows.push_back(w->frameGeometry());
+    return windows;
+}
+
+// Keeps a box clear of the windows that stay on top: placed once it is on
+// the screen with its final size (centred on the window the surveyor was in,
+// else on the screen), then raised and given the keyboard, as a window
+// manager may put a new window under the one that has the focus; placed once
+// more when the window manager has framed it.
+class ClearOfWindowsOnTop : public QObject {
+  public:
+    ClearOfWindowsOnTop(QWidget* box, QWidget* over) : QObject(box), FBox(box), FOver(over) {
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] {
+                Place();
+                FBox->raise();
+                FBox->activateWindow();
+            });
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                   !FFramed && FrameKnown()) {
+            FFramed = true;
+            QTimer::singleShot(0, this, [this] { Place(); });
+        }
+        return false;
+    }
+
+  private:
+    bool FrameKnown() const { return FBox->frameGeometry() != FBox->geometry(); }
+
+    void Place() {
+        const QScreen* screen = FOver ? FOver->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect available = screen->availableGeometry();
+        const QRect around = FOver && FOver->isVisible() ? FOver->frameGeometry() : available;
+        const bool known = FrameKnown();
+        QRect outer = known ? FBox->frameGeometry() : FBox->geometry().marginsAdded(kGuessedFrame);
+        outer.moveCenter(around.center());
+        const QRect place = ClearPlace(outer, StayOnTopWindows(FBox), available);
+        // Without a frame known Qt places the client area.
+        FBox->move(known ? place.topLeft()
+                         : place.topLeft() + QPoint(kGuessedFrame.left(), kGuessedFrame.top()));
+    }
+
+    QWidget* FBox;
+    QPointer<QWidget> FOver;
+    bool FFramed = false;
+};
+
 }  // namespace
+
+QRect ClearPlace(QRect preferred, const std::vector<QRect>& avoid, QRect screen) {
+    const auto clear = [&avoid](const QRect& r) {
+        return std::none_of(avoid.begin(), avoid.end(),
+                            [&r](const QRect& w) { return w.intersects(r); });
+    };
+    if (clear(preferred)) return preferred;
+    // Every place on the screen where the box's edge lines up with a window
+    // to avoid or with the screen's edge, nearest to the preferred one.
+    std::vector<int> xs{screen.left(), screen.right() + 1 - preferred.width()};
+    std::vector<int> ys{screen.top(), screen.bottom() + 1 - preferred.height()};
+    for (const QRect& w : avoid) {
+        xs.insert(xs.end(), {w.right() + 1, w.left() - preferred.width()});
+        ys.insert(ys.end(), {w.bottom() + 1, w.top() - preferred.height()});
+    }
+    xs.push_back(preferred.left());
+    ys.push_back(preferred.top());
+    std::optional<QRect> best;
+    long long bestDistance = LLONG_MAX;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(QPoint(x, y), preferred.size());
+            if (!screen.contains(r) || !clear(r)) continue;
+            const long long dx = x - preferred.left(), dy = y - preferred.top();
+            if (dx * dx + dy * dy < bestDistance) {
+                bestDistance = dx * dx + dy * dy;
+                best = r;
+            }
+        }
+    }
+    return best.value_or(preferred);
+}
 
 QString QtFileFilter(const QString& vclFilter) {
     if (!vclFilter.contains(u'|')) return vclFilter;
@@ -76,11 +175,18 @@ std::unique_ptr<QFileDialog> NewSaveDialog(QWidget* parent, const QString& capti
 }
 
 void QtDialogs::ShowMessage(const QString& text) {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    MessageBox(text, QString(), mbOK, iconInformation);
 }
 
 int QtDialogs::MessageBox(const QString& text, const QString& caption, int buttons, int icon) {
-    QMessageBox box(QApplication::activeWindow());
+    // A question is never hidden under a window that stays on top: it stays
+    // on top itself, of no window of its own, where a window manager keeps a
+    // dialog with its owner's layer.
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    new ClearOfWindowsOnTop(&box, over);
     box.setWindowTitle(CaptionOrTitle(caption));
     box.setText(text);
     switch (icon) {

@@ -4,6 +4,7 @@
 // test ever blocks on a modal box.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -67,7 +68,14 @@ public:
 std::unique_ptr<QFileDialog> NewSaveDialog(QWidget* parent, const QString& caption,
                                            const QString& folder, const QString& filter);
 
-// Qt's modal boxes, parented to the active window.
+// Where a question of `size` (its frame included) is put on `screen`: where
+// `preferred` has it when that meets none of `avoid` (the windows that stay
+// on top, which could cover it), else the place nearest to it that meets
+// none, else `preferred` itself.
+QRect ClearPlace(QRect preferred, const std::vector<QRect>& avoid, QRect screen);
+
+// Qt's modal boxes, parented to the active window. A message box stays on
+// top of every window and opens clear of the windows that stay on top.
 class QtDialogs : public Dialogs {
 public:
     void ShowMessage(const QString& text) override;

@@ -361,12 +361,29 @@ void TFNav::FormShow() {
 }
 
 bool TFNav::FormCloseQuery() {
-    const bool screenshots = tScreenshot->isActive();
     // 1.
     bRealtime->setEnabled(false);
     // 2.
     QApplication::processEvents();
     SleepMs(50);
+    // Before anything is stopped: the drawing is saved and what the writers
+    // hold gets one more write. What cannot be is put to the surveyor while
+    // realtime still runs; keeping the program open leaves the survey
+    // exactly as it was.
+    // An import or open under way ends first, so that the drawing saved is
+    // one the program will not change any more.
+    CancelImport("the program closed");
+    std::string name;
+    const bool saved = AutoSave(&name) || !fcad;
+    const UnwrittenItems held = FlushHeldRecords(false);
+    if (!saved || held.Any()) {
+        const std::optional<std::string> unsaved =
+            saved ? std::nullopt : std::optional<std::string>(name);
+        if (!AskToClose(unsaved, held)) {
+            bRealtime->setEnabled(true);
+            return false;
+        }
+    }
     // 3. Closing an open GNSS port reports the disconnect.
     for (TPlovanSerialGPS* reader : {ZGPS1, ZSENSOR}) {
         try {
@@ -375,11 +392,8 @@ bool TFNav::FormCloseQuery() {
         }
     }
     // Nothing may touch the drawing or the settings from here on while the
-    // project is saved and the settings are written.
+    // settings are written.
     for (QTimer* timer : {tMap, tEchogram, tScreenshot}) timer->stop();
-    // An import or open under way ends here; its worker stops at its next
-    // step.
-    CancelImport("the program closed");
     if (FTransfers) {
         FTransfers->DropStopped();
         // Saves and exports under way are written to their end.
@@ -388,20 +402,11 @@ bool TFNav::FormCloseQuery() {
     // A screenshot still being written gets a few seconds; the worker stops
     // with the window at the latest.
     WaitForScreenshots(5000);
-    // The close bypasses Stop: rows held through an outage go out now.
-    FlushHeldRecords();
-    // 4.
+    // 4. The close bypasses Stop: what is held gets its last write, and what
+    // is lost is said where it lasts.
+    RecordLossesAtClose(FlushHeldRecords(), held);
     SleepMs(50);
-    // 5. The drawing is never thrown away unseen: when it cannot be saved
-    // the surveyor chooses.
-    std::string name;
-    if (!AutoSave(&name) && fcad && !CloseWithoutAutoSave(name)) {
-        // Realtime ended with the ports; the window goes on as after Stop.
-        bRealtime->setEnabled(true);
-        if (g_Survey.RealtimeRunning) StopRealtime();
-        if (screenshots) tScreenshot->start();
-        return false;
-    }
+    // 5. The auto-save was done before the stop.
     // 6. Placements.
     if (Offsets) SaveFormPlacement(Offsets);
     if (Navset) SaveFormPlacement(Navset);

@@ -2,8 +2,9 @@
 // the owner of the two serial readers (GNSS receiver and echo sounder) and
 // the hub of the survey loop. Its life: created (day folders, readers,
 // canvas, number formats), first shown (standard layers, language, last
-// project, stored view), running, close query (ports closed, auto-save,
-// placements, view stored), freed. No serial port opens before the surveyor
+// project, stored view), running, close query (auto-save and a last write of
+// what is held, the surveyor asked while realtime still runs when either
+// fails, then ports closed, placements, view stored), freed. No serial port opens before the surveyor
 // presses Start.
 //
 // Controls carry their layout names as object names. Every handler that Qt
@@ -22,6 +23,7 @@
 
 #include "foundation/RetryingWriter.h"
 #include "navigation/CanvasViewSettings.h"
+#include "navigation/CloseQuestion.h"
 #include "navigation/DepthPipeline.h"
 #include "navigation/Echogram.h"
 #include "navigation/GnssSentences.h"
@@ -77,7 +79,8 @@ class TFNav : public QMainWindow {
     void FormCreate();
     void FormShow();
     // False when the close must not go on: the drawing could not be saved
-    // and the surveyor kept the program open.
+    // or items could not be written, and the surveyor kept the program open
+    // (nothing was stopped).
     bool FormCloseQuery();
 
     // Menu commands.
@@ -164,6 +167,8 @@ class TFNav : public QMainWindow {
     void ZGPS1Send(const std::string& text);
     void ZGPS1Position3DChange(double latitude, double longitude, double altitude);
     void ZGPS1SpeedChange(double speedKmh);
+    // The realtime window's Speed caption: knots with one decimal.
+    void ShowSpeed(double speedKmh);
     // The depth pipeline of the sounder's lines, and its watchdog's report.
     void ZSENSORNewCommand(const std::string& line);
     void ZSENSORTimeout();
@@ -176,9 +181,11 @@ class TFNav : public QMainWindow {
     // on its set (`refused` holds why the survey cannot use it); a failure is
     // reported (once per cause) and the start goes on.
     void WriteGeodesySessionLog(const std::optional<std::string>& refused = std::nullopt);
-    // Everything still held goes to its file (sounding rows, event log
-    // entries, geodesy blocks), or its loss is said (the close).
-    void FlushHeldRecords();
+    // Held sounding rows, event log entries and geodesy blocks get one more
+    // write; returns what is still held or was lost beyond the holds' caps.
+    // At the close (`lostNow`) that is lost and said so; before it nothing
+    // is said.
+    UnwrittenItems FlushHeldRecords(bool lostNow = true);
 
     TFNavLinks Links;
 
@@ -367,8 +374,7 @@ class TFNav : public QMainWindow {
     // The first show runs FormShow before the window reaches the screen, so a
     // restored placement is in place when it appears.
     void setVisible(bool visible) override;
-    // The close is always allowed; the main window's close ends the message
-    // loop.
+    // The close query decides; a close that goes on ends the message loop.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -414,9 +420,14 @@ class TFNav : public QMainWindow {
     // holds itself).
     void ShowFault(const std::string& text);
     void SetRealtimeDown(bool down);
-    // The close's box for a drawing that could not be saved as `name`:
-    // Save As (true when it saved), close without it (true), or stay (false).
-    bool CloseWithoutAutoSave(const std::string& name);
+    // The close's box, asked while realtime still runs, for a drawing that
+    // could not be saved to `unsavedDrawing` and items that cannot be
+    // written: true when the close goes on (Save As done, or closing without
+    // them), false when the surveyor keeps the program open.
+    bool AskToClose(const std::optional<std::string>& unsavedDrawing, const UnwrittenItems& held);
+    // Items `lost` at the close are recorded beside the settings file, and
+    // said in a box when the close box (`asked`) had none to say.
+    void RecordLossesAtClose(const UnwrittenItems& lost, const UnwrittenItems& asked);
     void StartRealtime();
     void StopRealtime();
     // Start reads the geodetic set the map, the rows and the event marks
@@ -428,9 +439,12 @@ class TFNav : public QMainWindow {
     // The latest position stands for now (PositionFresh with ZGPS1's port).
     bool PositionIsFresh() const;
     // No fix stands (idle, closed or failed port, Stop, or no fix for two
-    // seconds): the position box, the realtime window and the speed readout
-    // say so until a fresh fix.
+    // seconds): the position box, the realtime window, the speed readout and
+    // the status bar's position panels say so until a fresh fix.
     void ShowNoFix();
+    // The satellite count of the receiver's latest GGA while it is less than
+    // two seconds old and the port open; none otherwise.
+    std::optional<int> SatellitesNow() const;
     // The GNSS gave out (closed, idle, lost): the map tick stops, even one a
     // drawing paused, no fix is fresh any more and the screen says so.
     void GnssGone();
@@ -449,6 +463,7 @@ class TFNav : public QMainWindow {
     std::optional<std::string> FDepthStatus;
 
     bool FRealtimeDown = false;  // bRealtime's down state, kept by the GNSS port events
+    uint32_t FLastGgaTick = 0;   // the receiver's latest GGA, any quality; 0 for none
     DepthPipeline FDepthPipeline;
     std::unique_ptr<SoundingRowWriter> FCsvWriter, FXyzWriter;
     // The geodesy record: held and written again when its folder has gone

@@ -99,6 +99,7 @@ void TFNav::tMapTimer() {
     in.fixQuality = ZGPS1->GetFixQuality();
     in.positionFresh = PositionIsFresh();
     in.satellites = ZGPS1->GetSatellites();
+    in.satellitesCurrent = SatellitesNow().has_value();
     in.courseOverGround = ZGPS1->GetCourse();
     in.speedCaption = fRealtime ? fRealtime->Speed->text().toStdString() : std::string("---");
     in.offsetsVisible = Links.OffsetsVisible && Links.OffsetsVisible();
@@ -150,7 +151,7 @@ void TFNav::tMapTimer() {
     // 7. Start has read the set; a tick without one reads it and says a refusal.
     if (r.geodesyFault) GeodesyRefused(*r.geodesyFault);
     // 13.
-    if (r.drawn && sStatusBar->PanelCount() >= 3) {
+    if (r.drawn && !r.noFix && sStatusBar->PanelCount() >= 3) {
         const QString panels[] = {QString::fromStdString(r.panel0),
                                   QString::fromStdString(r.panel1)};
         for (int i = 0; i < 2; ++i) {

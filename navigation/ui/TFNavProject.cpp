@@ -249,18 +249,30 @@ void TFNav::AutoSaveEnded(const std::string& name, const platform::DateTime& now
     }
 }
 
-bool TFNav::CloseWithoutAutoSave(const std::string& name) {
+bool TFNav::AskToClose(const std::optional<std::string>& unsavedDrawing,
+                       const UnwrittenItems& held) {
+    const std::string record = LossRecordPath(SettingsFilePath());
     const int answer = platform::dialogs().MessageBox(
-        QStringLiteral("The drawing could not be saved to %1.\n\n"
-                       "Yes: save it under another name and close.\n"
-                       "No: close without saving the drawing.\n"
-                       "Cancel: keep the program open.")
-            .arg(QString::fromStdString(name)),
-        QStringLiteral("Warning"), platform::mbYesNoCancel, platform::iconWarning);
+        Q(CloseQuestion(unsavedDrawing, held, record)), QStringLiteral("Warning"),
+        unsavedDrawing ? platform::mbYesNoCancel : platform::mbOKCancel, platform::iconWarning);
+    if (answer == platform::idCancel) return false;
     if (answer == platform::idYes) return SaveProjectAs();
-    if (answer != platform::idNo) return false;
-    LogEvent("Closed without saving the drawing");
+    if (unsavedDrawing) LogEvent("Closed without saving the drawing");
     return true;
+}
+
+void TFNav::RecordLossesAtClose(const UnwrittenItems& lost, const UnwrittenItems& asked) {
+    if (!lost.Any()) return;
+    // Beside the settings file, which outlasts the run and the day folder.
+    const std::string record = LossRecordPath(SettingsFilePath());
+    const std::string text = LossRecordText(lost, g_DayDir);
+    AppendEventLog(text, record);
+    // The close box said what could not be written then; a loss that came
+    // after it had nothing to say is said now.
+    if (!asked.Any())
+        platform::dialogs().MessageBox(Q(text + "\n\nThis is recorded in " + record + "."),
+                                       QStringLiteral("Warning"), platform::mbOK,
+                                       platform::iconWarning);
 }
 
 void TFNav::SaveAs1Click() {
@@ -309,7 +321,7 @@ bool TFNav::SavedAs(const std::string& name, bool saved) {
 
 void TFNav::Exit1Click() {
     AutoSave();
-    // The close query closes the ports and auto-saves once more.
+    // The close query auto-saves once more, then closes the ports.
     close();
 }
 

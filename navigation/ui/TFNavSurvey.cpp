@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <tuple>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/TPlovanSerialGPS.h"
@@ -138,6 +140,7 @@ void TFNav::StartRealtime() {
     g_Survey.GnssLatitude = g_Survey.GnssLongitude = g_Survey.GnssHeight = 0;
     g_Survey.LastFixTick = 0;
     g_Survey.FixIntervalMs = 0;
+    FLastGgaTick = 0;
     StartNewTrack(g_Survey.MapTick);
     ShowNoFix();
     if (!FCsvWriter) {
@@ -207,6 +210,13 @@ void TFNav::StopRealtime() {
     ZGPS1->Close();
     ZSENSOR->Close();
     g_Survey.LastFixTick = 0;
+    // No depth stands once the sounder is closed: its frames go red and empty
+    // as at its silence, and no text keeps the last depth.
+    g_Survey.DepthHigh = g_Survey.DepthLow = 0;
+    if (fRealtime) {
+        fRealtime->ShowNoDepth();
+        fRealtime->SetDepthFramesColor(kFrameRed);
+    }
     ShowNoFix();
     if (fcad) fcad->SetDepth(0, 0, fcad->FDepthValid != 0);
     // The row files are let go with the ports (held rows written when they
@@ -277,19 +287,33 @@ bool TFNav::PositionIsFresh() const {
     return PositionFresh(g_Survey, platform::TickCount(), ZGPS1->FOpen && !ZGPS1->PortLost());
 }
 
+std::optional<int> TFNav::SatellitesNow() const {
+    const bool recent =
+        FLastGgaTick != 0 && platform::TickCount() - FLastGgaTick < kFreshFixMs;
+    if (recent && ZGPS1->FOpen && !ZGPS1->PortLost()) return ZGPS1->GetSatellites();
+    return std::nullopt;
+}
+
 void TFNav::ShowNoFix() {
     g_Survey.FixQuality = 0;
     // The next fresh fix paints its colour again, whatever it was before.
     g_Survey.ShownFixQuality = 0;
-    g_Survey.PositionStatusText = kNoFixStatusText;
-    if (fRealtime) fRealtime->ShowNoFix();
+    const NoFixCaptions captions =
+        NoFixCaptionsOf(SatellitesNow(), Links.OffsetsVisible && Links.OffsetsVisible());
+    DeviceSettingsValues device;
+    if (FGPS) device = FGPS->Values();
+    g_Survey.PositionStatusText = NoFixStatusText(g_Survey, captions, FGPS ? &device : nullptr);
+    if (fRealtime) fRealtime->ShowNoFix(captions);
     if (fcad) fcad->SetSpeed(kNoSpeed, true);
+    for (int panel = 0; panel < std::min(2, sStatusBar->PanelCount()); ++panel)
+        sStatusBar->SetPanelText(panel, QString());
 }
 
 void TFNav::GnssGone() {
     tMap->stop();
     FMapPausedByDrawing = false;
     g_Survey.LastFixTick = 0;
+    FLastGgaTick = 0;
     // No fixed track spans the time without a fix.
     StartNewTrack(g_Survey.MapTick);
     ShowNoFix();
@@ -401,11 +425,15 @@ void TFNav::ZGPS1NewCommand(const std::string& line) {
     context.positionFresh = PositionIsFresh();
     if (FGPS && FEchoRawSentences) FGPS->EchoGnssLine(line);
     const GnssLineEffects effects = ApplyGnssLine(g_Survey, line, context);
+    if (effects.fixArrived || effects.fixLost) FLastGgaTick = NonZeroTick();
     if (effects.fixArrived) {
         // A fix after a time without a fresh one starts a new track segment:
         // no line is drawn across the gap.
         if (!context.positionFresh) StartNewTrack(g_Survey.MapTick);
         g_Survey.LastFixTick = NonZeroTick();
+        // The speed shows again with the fix, also one that did not change
+        // during the spell without a fix.
+        if (ZGPS1->SpeedHeard()) ShowSpeed(ZGPS1->GetSpeed());
     }
     if (effects.fixLost) g_Survey.LastFixTick = 0;
     if (effects.startMapTick) {
@@ -426,6 +454,11 @@ void TFNav::ZGPS1Position3DChange(double latitude, double longitude, double alti
 }
 
 void TFNav::ZGPS1SpeedChange(double speedKmh) {
+    // Without a fresh fix no speed is shown; the next fix shows it.
+    if (PositionIsFresh()) ShowSpeed(speedKmh);
+}
+
+void TFNav::ShowSpeed(double speedKmh) {
     if (fRealtime)
         fRealtime->Speed->setText(QString::fromStdString(
             platform::FloatToStrF(speedKmh / 1.852, platform::FloatFormat::Fixed, 15, 1)));
@@ -531,26 +564,31 @@ void TFNav::ShowDepthStatus() {
     sStatusBar->SetPanelWidth(5, sStatusBar->TextWidth(status) + 20);
 }
 
-void TFNav::FlushHeldRecords() {
+UnwrittenItems TFNav::FlushHeldRecords(bool lostNow) {
+    UnwrittenItems left;
     // Held event lines and geodesy blocks get their last chance too; those
     // beyond the hold's cap were lost already and count among them.
-    const std::pair<RetryingWriter*, const char*> records[] = {
-        {&EventLogWriter(), "event lines"}, {FGeodesyRecord.get(), "geodesy records"}};
-    for (const auto& [writer, what] : records)
-        if (writer && !writer->Retry()) {
-            const size_t lost = writer->Held() + writer->Lost();
-            writer->Forget();
-            SurveyFault(std::to_string(lost) + " " + what + " were lost at the close.");
-        }
+    const std::tuple<RetryingWriter*, const char*, size_t*> records[] = {
+        {&EventLogWriter(), "event lines", &left.eventLines},
+        {FGeodesyRecord.get(), "geodesy records", &left.geodesyBlocks}};
+    for (const auto& [writer, what, count] : records) {
+        if (!writer || writer->Retry()) continue;
+        *count = writer->Held() + writer->Lost();
+        if (!lostNow) continue;
+        writer->Forget();
+        SurveyFault(std::to_string(*count) + " " + what + " were lost at the close.");
+    }
     const std::pair<SoundingRowWriter*, std::string> files[] = {
         {FCsvWriter.get(), g_CoordinatesCsvPath},
         {FXyzWriter.get(), g_XyzDir + g_SessionDate + " Simple XYZ.csv"}};
     for (const auto& [writer, path] : files) {
         if (!writer) continue;
         const size_t lost = writer->Flush();
-        if (lost > 0)
+        left.soundingRows += lost;
+        if (lost > 0 && lostNow)
             AppendEventLog(
                 std::to_string(lost) + " sounding rows for " + path + " were lost at the close.",
                 EventLogPath());
     }
+    return left;
 }

@@ -82,18 +82,46 @@ class MapAreaWatch : public QObject {
     }
 };
 
-// The map area on the screen. Before the main window is on the screen its
-// bars are not laid out yet: their heights come from their size hints.
-QRect MapAreaOf(const TFNav& nav) {
-    if (nav.isVisible() && nav.Panel4)
-        return {nav.Panel4->mapToGlobal(QPoint(0, 0)), nav.Panel4->size()};
-    int top = nav.MainMenu1 ? nav.MainMenu1->sizeHint().height() : 0;
+// The height of the menu bar and the tool bars before the main window is on
+// the screen, when they are not laid out yet: from their size hints.
+int BarsHeightHint(const TFNav& nav) {
     int bars = 0;
     for (const QToolBar* bar : {nav.tRealtime, nav.tDraw, nav.tShape})
         if (bar) bars = std::max(bars, bar->sizeHint().height());
-    top += bars;
-    const int bottom = nav.sStatusBar ? nav.sStatusBar->sizeHint().height() : 0;
-    return nav.geometry().adjusted(0, top, 0, -bottom);
+    return (nav.MainMenu1 ? nav.MainMenu1->sizeHint().height() : 0) + bars;
+}
+
+// The map area on the screen, less the strip along the edge where the
+// position box (the only fix indicator) stands.
+QRect MapAreaOf(const TFNav& nav) {
+    QRect area;
+    if (nav.isVisible() && nav.Panel4) {
+        area = {nav.Panel4->mapToGlobal(QPoint(0, 0)), nav.Panel4->size()};
+    } else {
+        const int bottom = nav.sStatusBar ? nav.sStatusBar->sizeHint().height() : 0;
+        area = nav.geometry().adjusted(0, BarsHeightHint(nav), 0, -bottom);
+    }
+    if (nav.fcad) {
+        const QRect strip = nav.fcad->PositionBoxStrip();
+        if (strip.top() == 0)
+            area.setTop(area.top() + strip.height());
+        else
+            area.setBottom(area.bottom() - strip.height());
+    }
+    return area;
+}
+
+// The menu bar and the tool bars on the screen.
+QRect BarsOf(const TFNav& nav) {
+    if (!nav.isVisible())
+        return {nav.geometry().topLeft(), QSize(nav.width(), BarsHeightHint(nav))};
+    QRect bars;
+    const auto add = [&bars](const QWidget* bar) {
+        if (bar && bar->isVisible()) bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    };
+    add(nav.MainMenu1);
+    for (const QToolBar* bar : {nav.tRealtime, nav.tDraw, nav.tShape}) add(bar);
+    return bars;
 }
 
 }  // namespace
@@ -103,9 +131,12 @@ void TFNav::ConnectWindowHandlers() {
             [this] { platform::GuardHandler([this] { tEchogramTimer(); }); });
     qApp->installEventFilter(new KeyPreview(this));
     // Windows without a placement of their own open in the map area, clear of
-    // the menu bar and the tool bars, where no click meant for them lands.
+    // the menu bar and the tool bars, where no click meant for them lands,
+    // and of the position box; none is put over the bars.
     const QPointer<TFNav> nav(this);
-    SetOpeningArea(this, [nav]() -> QRect { return nav ? MapAreaOf(*nav) : QRect(); });
+    SetOpeningArea(
+        this, [nav]() -> QRect { return nav ? MapAreaOf(*nav) : QRect(); },
+        [nav]() -> QRect { return nav ? BarsOf(*nav) : QRect(); });
     new MapAreaWatch(this, Panel4);
 }
 
@@ -161,8 +192,7 @@ void TFNav::tEchogramTimer() {
     in.windowVisible = fWaterfal && fWaterfal->isVisible();
     const EchogramTickActions act = EchogramTick(g_Survey, in);
     if (act.hideWindow && fWaterfal) fWaterfal->hide();
-    if (act.clearDepthTexts && fRealtime)
-        fRealtime->SetDepthTexts(QStringLiteral("--.--"), QStringLiteral("--.--"));
+    if (act.clearDepthTexts && fRealtime) fRealtime->ShowNoDepth();
     if (act.timedOut) ZSENSORTimeout();
     if (act.showWindow && fWaterfal) fWaterfal->show();
     if (act.draw && fWaterfal) DrawDepthHistory(g_Survey.DepthHigh, 0, 50, fWaterfal->FDataWidth);

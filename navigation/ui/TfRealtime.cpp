@@ -341,12 +341,14 @@ void TfRealtime::SetGpsColor(TColor colour) {
     SetBoxColor(GPSGroupBox, colour, kNavy);
 }
 
-void TfRealtime::ShowNoFix() {
+void TfRealtime::ShowNoFix(const NoFixCaptions& captions) {
     SetGpsColor(FixColourValue(FixColourOf(0)));
-    Fixed->setText(QStringLiteral("0"));
-    // No receiver, no speed: the caption goes back to its text of no value
-    // rather than keep the last speed heard.
-    Speed->setText(QStringLiteral("---"));
+    for (const auto& [label, text] : {std::pair{Fixed, &captions.fixed},
+                                      {Speed, &captions.speed},
+                                      {SatelliteLabel, &captions.satellites},
+                                      {LAntennaH, &captions.antenna},
+                                      {LTideHt, &captions.tide}})
+        label->setText(QString::fromStdString(*text));
 }
 
 void TfRealtime::SetDepthFramesColor(TColor colour) {
@@ -360,3 +362,5 @@ void TfRealtime::SetDepthTexts(const QString& high, const QString& low) {
     lDepthHi->setText(high);
     lDepthLo->setText(low);
 }
+
+void TfRealtime::ShowNoDepth() { SetDepthTexts(QStringLiteral("--.--"), QStringLiteral("--.--")); }

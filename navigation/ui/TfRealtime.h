@@ -13,6 +13,7 @@
 
 #include "canvas/CanvasColor.h"
 #include "navigation/GnssSentences.h"
+#include "navigation/MapTick.h"
 
 class QGroupBox;
 class QLabel;
@@ -56,10 +57,13 @@ class TfRealtime : public QWidget {
     int ClientHeight() const;
     void SetGpsColor(TColor colour);
     // No fix stands (the GNSS port idle, closed or failed, realtime stopped,
-    // or no fix for two seconds): the GPS group red, the fix type 0.
-    void ShowNoFix();
+    // or no fix for two seconds): the GPS group red, the captions of the
+    // GNSS values as they are known now.
+    void ShowNoFix(const NoFixCaptions& captions);
     void SetDepthFramesColor(TColor colour);
     void SetDepthTexts(const QString& high, const QString& low);
+    // No depth stands: both depth labels "--.--".
+    void ShowNoDepth();
     // A frame's colour as last set.
     static TColor BoxColor(const QGroupBox* box);
 

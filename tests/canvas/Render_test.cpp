@@ -297,22 +297,36 @@ TEST(Render, OneTextPerCellFirstWins) {
 }
 
 TEST(Render, ColoursAgainstTheBackground) {
+    // A layer that keeps its colours (the tracks' fix classes) is the only
+    // exception to the light and dark rules.
+    constexpr TColor kNavy = 0x800000, kBlue = 0xFF0000, kYellow = 0x00FFFF;
     struct Case {
-        TColor shape, background, drawn;
+        TColor shape, background;
+        bool layerKeepsColour;
+        TColor drawn;
     } cases[] = {
-        {clBlack, clBlack, clWhite},
-        {clWhite, clWhite, clBlack},
-        {0x808080, 0x7F7F7F, clWhite},
-        {0x808080, 0x818181, clBlack},
-        {0x0000FF, clWhite, 0x0000FF},
+        {clBlack, clBlack, false, clWhite},
+        {clWhite, clWhite, false, clBlack},
+        {0x808080, 0x7F7F7F, false, clWhite},
+        {0x808080, 0x818181, false, clBlack},
+        {0x0000FF, clWhite, false, 0x0000FF},
+        {kNavy, clBlack, false, clWhite},  // a DXF layer's navy line on the night colours
+        {kBlue, clBlack, false, clWhite},
+        {kYellow, clWhite, false, clBlack},
+        {kYellow, clWhite, true, kYellow},  // the float track on white
+        {kNavy, clBlack, true, kNavy},
+        {0x808080, 0x7F7F7F, true, clWhite},  // too close to the background all the same
     };
     for (const auto& c : cases) {
         Canvas400 canvas;
         canvas.SetBackgroundColor(c.background);
-        const int id = canvas.AddPoint(500, 500, 0);
+        const int layer = canvas.AddLayer(QStringLiteral("shapes"));
+        canvas.SetLayerKeepsColour(layer, c.layerKeepsColour);
+        const int id = canvas.AddPoint(500, 500, layer);
         canvas.SetShapeColor(id, c.shape);
         const QImage frame = canvas.renderFrame();
-        EXPECT_EQ(At(frame, 200, 200), c.drawn) << std::hex << c.shape << " on " << c.background;
+        EXPECT_EQ(At(frame, 200, 200), c.drawn)
+            << std::hex << c.shape << " on " << c.background << (c.layerKeepsColour ? " kept" : "");
         EXPECT_EQ(canvas.GetShapeColor(id), c.shape);  // the stored colour stays
     }
 }

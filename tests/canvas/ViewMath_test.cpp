@@ -145,11 +145,24 @@ TEST(ViewMath, ContrastColorRules) {
         {0x102030, 0x0F1F2F, 0xFFFFFF},  // both dark
         {0x404040, 0x424242, 0xFFFFFF},  // close colours, darker background
         {0xC0C0C0, 0xC2C2C2, 0x000000},  // close colours, lighter background
-        {0x00FFFF, 0xFFFFFF, 0x00FFFF},  // a yellow track on white: light, yet apart
-        {0x800000, 0x000000, 0x800000},  // navy on black: dark, yet apart
+        {0x00FFFF, 0xFFFFFF, 0x000000},  // yellow on white: both light
+        {0x800000, 0x000000, 0xFFFFFF},  // navy on black: both dark
+        {0xFF0000, 0x000000, 0xFFFFFF},  // pure blue: luminance 29 070
+        {0x00FFFF, 0x000000, 0x00FFFF},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ContrastColor(c.colour, c.background), c.drawn)
+            << std::hex << c.colour << " on " << c.background;
+    }
+    // A colour kept wherever it stands apart: light on light and dark on
+    // dark too; too close to the background, the same white or black.
+    const Case kept[] = {
+        {0x00FFFF, 0xFFFFFF, 0x00FFFF}, {0x800000, 0x000000, 0x800000},
+        {0x000000, 0x000000, 0xFFFFFF}, {0xFFFFFF, 0xFFFFFF, 0x000000},
+        {0x808080, 0x7F7F7F, 0xFFFFFF}, {0x008000, 0xFFFFFF, 0x008000},
+    };
+    for (const auto& c : kept) {
+        EXPECT_EQ(ContrastColorKeepingApart(c.colour, c.background), c.drawn)
             << std::hex << c.colour << " on " << c.background;
     }
     EXPECT_EQ(Luminance(0xFFFFFF), 255000);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <climits>
 
@@ -153,9 +154,10 @@ TEST_F(FormPlacementTest, BadStoredPlacementsHealAtTheNextSave) {
     }
 }
 
-// A window the run never placed nor showed (a close saves every window it
-// knows) writes nothing: a stored placement stays, and a window with none
-// opens by the rules at the next start rather than at the screen's corner.
+// Only a place a window had on the screen is stored (a close saves every
+// window it knows): a window never shown in the run, placed or not, writes
+// nothing, so a stored placement stays and a window with none opens by the
+// rules at the next start rather than at the screen's corner.
 TEST_F(FormPlacementTest, AWindowNeverShownLeavesThePlacementAlone) {
     Store(0, 100, 50, 500, 400);
     QWidget stored;
@@ -166,18 +168,29 @@ TEST_F(FormPlacementTest, AWindowNeverShownLeavesThePlacementAlone) {
     unstored.setObjectName("fNoSection");
     SaveFormPlacement(&unstored);
     EXPECT_FALSE(platform::IniFile(SettingsFilePath()).SectionExists("fNoSection"));
-    // Placed, or on the screen once, it has a place of its own.
     RestoreFormPlacement(&stored, false);
     stored.move(130, 70);
     SaveFormPlacement(&stored);
+    EXPECT_EQ(Stored(), QRect(100, 50, 500, 400));
+    // On the screen, its place is stored; hidden, the place where it was
+    // when it was hidden, wherever Qt or a window manager has it since.
+    stored.show();
+    QCoreApplication::processEvents();
+    stored.move(130, 70);
+    SaveFormPlacement(&stored);
     EXPECT_EQ(Stored().topLeft(), QPoint(130, 70));
+    stored.move(160, 90);
+    stored.hide();
+    QCoreApplication::processEvents();
+    stored.move(0, 0);
+    SaveFormPlacement(&stored);
+    EXPECT_EQ(Stored().topLeft(), QPoint(160, 90));
     unstored.move(40, 30);
     unstored.show();
     QCoreApplication::processEvents();
     unstored.hide();
     SaveFormPlacement(&unstored);
-    EXPECT_EQ(platform::IniFile(SettingsFilePath()).ReadInteger("fNoSection", "Left", -1),
-              unstored.x());
+    EXPECT_FALSE(platform::IniFile(SettingsFilePath()).SectionExists("fNoSection"));
 }
 
 // Without restoreSize a small window keeps its size; only its position moves
@@ -191,6 +204,29 @@ TEST_F(FormPlacementTest, PositionOnlyKeepsTheSize) {
     RestoreFormPlacement(&form, false);
     EXPECT_EQ(form.size(), QSize(200, 100));
     EXPECT_EQ(form.pos(), QPoint(area.x() + area.width() - 200, area.y() + area.height() - 100));
+}
+
+// A window whose size comes from its layout, placed near the screen's bottom
+// right corner where it fits: it comes back exactly there, not pulled in by
+// the size Qt gives a window before its first show.
+TEST_F(FormPlacementTest, AStoredPositionFitsTheSizeTheWindowShowsWith) {
+    const QRect area = Available();
+    QWidget form;
+    form.setObjectName("fTest");
+    auto* content = new QWidget(&form);
+    content->setFixedSize(210, 130);
+    (new QVBoxLayout(&form))->addWidget(content);
+    form.ensurePolished();
+    const QSize shown = form.sizeHint();
+    ASSERT_LT(shown.width(), 640);
+    const QPoint corner(area.right() + 1 - shown.width() - 20,
+                        area.bottom() + 1 - shown.height() - 20);
+    Store(0, corner.x(), corner.y(), 999, 999);
+    RestoreFormPlacement(&form, false);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.pos(), corner);
+    EXPECT_EQ(form.size(), shown);
 }
 
 namespace {
@@ -342,6 +378,50 @@ TEST_F(OpeningAreaTest, WindowsWithoutAPlacementOpenInTheArea) {
     RestoreFormPlacement(&main, true);
     EXPECT_EQ(main.pos(), Available().topLeft());
     EXPECT_EQ(main.size(), QSize(1000, 700));
+}
+
+// A stored frame over the main window's bars (an earlier version stored
+// every window it never showed at the screen's corner) opens by the rule;
+// one clear of them where it was stored, until the bars come over it while
+// it is still where it was put.
+TEST_F(OpeningAreaTest, AStoredFrameOverTheBarsOpensByTheRule) {
+    QRect bars(200, 100, 900, 50);
+    SetOpeningArea(&main, [this] { return area; }, [&bars] { return bars; });
+    const struct {
+        const char* what;
+        QPoint stored;
+        QPoint opens;
+    } cases[] = {
+        {"the screen's corner", {0, 0}, {210, 160}},
+        {"its bottom edge on the bars", {500, 0}, {210, 160}},
+        {"just below the bars", {400, 150}, {400, 150}},
+        {"beside them", {0, 300}, {0, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(0, c.stored.x(), c.stored.y(), 330, 250);
+        QWidget form;
+        form.setObjectName("fTest");
+        form.resize(300, 100);
+        RestoreFormPlacement(&form, true);
+        EXPECT_EQ(QRect(form.pos(), form.size()), QRect(c.opens, QSize(330, 250)));
+    }
+    // The main window grows its bars over a window shown at its stored
+    // place: it opens by the rule, unless the surveyor has moved it.
+    Store(0, 400, 160, 330, 250);
+    QWidget kept, moved;
+    for (QWidget* w : {&kept, &moved}) {
+        w->setObjectName("fTest");
+        RestoreFormPlacement(w, true);
+        w->show();
+    }
+    QCoreApplication::processEvents();
+    moved.move(420, 170);
+    bars.setHeight(100);
+    area.setTop(200);
+    OpeningAreaChanged();
+    EXPECT_EQ(kept.pos(), QPoint(210, 210));
+    EXPECT_EQ(moved.pos(), QPoint(420, 170));
 }
 
 // An opened window goes along with the area until somebody moves it.

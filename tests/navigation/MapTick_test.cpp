@@ -251,12 +251,26 @@ TEST_F(MapTick, AStaleFixShowsNoFixAndLeavesNoTrace) {
     ASSERT_TRUE(Tick(41, 29).drawn);
     EXPECT_EQ(g_Survey.FixQuality, 4);
     in.positionFresh = false;
+    in.satellites = 7;
     g_Survey.DepthHigh = 12;
+    g_Survey.RtkAntennaHeight = 38.3;
     const MapTickResult r = Tick(41, 29.001);
     EXPECT_TRUE(r.noFix);
     EXPECT_EQ(r.fixedCaption, "0");
     EXPECT_EQ(g_Survey.FixQuality, 0);
-    EXPECT_EQ(g_Survey.PositionStatusText, kNoFixStatusText);
+    // The fields stay, with what is known now: the satellites of the
+    // receiver's current GGA, no antenna height or tide of the fix gone.
+    EXPECT_EQ(g_Survey.PositionStatusText,
+              "No Fix | Spd: --- kn | SV: 7 | Ant: --- m | Tide: --- m | Depth: 12.00 m");
+    EXPECT_EQ(r.satelliteCaption, "7");
+    EXPECT_EQ(r.antennaCaption, "---");
+    EXPECT_EQ(r.tideCaption, "---");
+    EXPECT_TRUE(r.panel0.empty() && r.panel1.empty());
+    in.satellitesCurrent = false;
+    in.offsetsVisible = true;
+    EXPECT_EQ(Tick(41, 29.001).satelliteCaption, "---");
+    EXPECT_EQ(g_Survey.PositionStatusText,
+              "No Fix | Spd: --- kn | SV: --- | Ant: --- m | Tide: - m | Depth: 12.00 m");
     EXPECT_TRUE(std::isnan(canvas.FSpeed));
     EXPECT_TRUE(Layer("track_fix").empty());
     EXPECT_TRUE(canvas.FSoundings.empty());

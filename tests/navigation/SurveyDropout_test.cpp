@@ -1,8 +1,9 @@
 // The survey end to end (tests/navigation/SurveyRig.h) when the receiver
-// drops out and the surveyor stops, starts and mistypes: no row takes a
-// position that is not its own and fresh, the screen says when there is no
-// fix, a new session's track starts on its own, and a geodetic set the
-// geodesy refuses is said once and makes no grid position. The receiver sits
+// drops out and the surveyor stops, starts, mistypes and closes: no row takes
+// a position that is not its own and fresh, the screen says when there is no
+// fix, a new session's track starts on its own, a geodetic set the geodesy
+// refuses is said once and makes no grid position, and a close that cannot
+// save or write asks before it stops anything. The receiver sits
 // near 42°21' N 71°01' W, where the settings' Transverse Mercator is centred.
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,12 +13,15 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "canvas/PlovanCanvas.h"
 #include "devices/ui/TFGPS.h"
 #include "foundation/EventLog.h"
+#include "navigation/CloseQuestion.h"
+#include "platform/Dialogs.h"
 #include "navigation/ui/StatusBar.h"
 #include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfRealtime.h"
@@ -50,6 +54,24 @@ std::string Epoch(double north, double east, int quality = 4) {
 }
 
 using Row = std::vector<std::string>;
+
+platform::ScriptedDialogs& Dialogs() {
+    return dynamic_cast<platform::ScriptedDialogs&>(platform::dialogs());
+}
+
+// A file where the folder `path` (ending in '/') belongs, its files kept
+// aside; `blocked` false puts the folder back.
+void BlockFolder(const std::string& path, bool blocked) {
+    namespace fs = std::filesystem;
+    const std::string folder = path.substr(0, path.size() - 1);
+    if (blocked) {
+        fs::rename(folder, folder + ".aside");
+        phxtest::WriteAll(folder, "not a folder");
+    } else {
+        fs::remove(folder);
+        fs::rename(folder + ".aside", folder);
+    }
+}
 
 // The rows of a CSV file without its header.
 std::vector<Row> Rows(const std::string& path) {
@@ -103,15 +125,25 @@ class SurveyDropout : public phxtest::SurveyRig {
         FNav->bRealtime->click();
         ASSERT_FALSE(g_Survey.RealtimeRunning);
     }
-    // The position box, the realtime window and the speed readout.
-    void ExpectNoFix(const char* when) {
+    // The position box, the realtime window, the speed readout and the
+    // status bar: nothing of the fix that went, the satellite count only of
+    // a GGA that is now's.
+    void ExpectNoFix(const char* when, const std::string& satellites = "---") {
         SCOPED_TRACE(when);
-        EXPECT_EQ(g_Survey.PositionStatusText, "No Fix");
+        EXPECT_EQ(g_Survey.PositionStatusText.rfind("No Fix | Spd: --- kn | SV: " + satellites +
+                                                        " | Ant: --- m | Tide: --- m",
+                                                    0),
+                  0u)
+            << g_Survey.PositionStatusText;
         EXPECT_EQ(g_Survey.FixQuality, 0);
         EXPECT_EQ(fRealtime->Fixed->text(), "0");
         EXPECT_EQ(fRealtime->Speed->text(), "---");
+        EXPECT_EQ(fRealtime->SatelliteLabel->text().toStdString(), satellites);
+        EXPECT_EQ(fRealtime->LAntennaH->text(), "---");
         EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameRed);
         EXPECT_EQ(DepthSpeedTexts(*FNav->fcad).speedLarge, "--.-");
+        EXPECT_EQ(FNav->sStatusBar->PanelText(0), "");
+        EXPECT_EQ(FNav->sStatusBar->PanelText(1), "");
     }
     void ExpectRtkFix(const char* when) {
         SCOPED_TRACE(when);
@@ -165,7 +197,7 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     EXPECT_EQ(Rows(Csv()).back()[kGps], "0");
     EXPECT_EQ(Rows(Xyz()).size(), fresh + 1);
     FNav->tMapTimer();
-    ExpectNoFix("a GGA without a fix");
+    ExpectNoFix("a GGA without a fix", "12");
     ReportIdle();
     ExpectNoFix("idle");
     Later(50);
@@ -217,6 +249,45 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     EXPECT_EQ(Count(Events(), lost), 1u);
     EXPECT_EQ(Count(FMsg->Msg->toPlainText().toStdString(), lost), 1u);
     EXPECT_EQ(Count(Events(), "GPS is idle!"), 1u);  // the report before the loss
+    Stop();
+    ExpectNoFix("stopped");
+    // Nor does the last depth stay, green, once the sounder is closed.
+    EXPECT_EQ(fRealtime->lDepthHi->text(), "--.--");
+    EXPECT_EQ(TfRealtime::BoxColor(fRealtime->DepthFrameHi), kFrameRed);
+    EXPECT_EQ(g_Survey.PositionStatusText.find("Depth"), std::string::npos)
+        << g_Survey.PositionStatusText;
+}
+
+TEST_F(SurveyDropout, TheSpeedShowsAgainWithTheFirstFreshFix) {
+    CreateWindows();
+    const auto epoch = [&](double knots, int quality) {
+        char rmc[96];
+        std::snprintf(rmc, sizeof rmc, "$GNRMC,120000.00,A,4221.0000,N,07101.0000,W,%.1f,90.0,070326,,,A",
+                      knots);
+        std::string why;
+        ASSERT_TRUE(Feed(Gnss, Nmea(rmc), 1, why)) << why;
+        Fix(0, 0, quality);
+        FNav->tMapTimer();
+    };
+    // A boat at rest from the start: its speed is heard, though it never
+    // changes.
+    Start();
+    epoch(0, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "0.0");
+    // Under way at a steady speed, then a spell without a fix.
+    epoch(5, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "5.0");
+    EXPECT_EQ(g_Survey.PositionStatusText.rfind("RTK Fix | Spd: 5.0 kn", 0), 0u);
+    Later(100);
+    epoch(5, 0);
+    ExpectNoFix("a GGA without a fix", "12");
+    // The first fresh fix shows the same speed again, and the position box
+    // with it.
+    Later(100);
+    epoch(5, 4);
+    EXPECT_EQ(fRealtime->Speed->text(), "5.0");
+    EXPECT_EQ(g_Survey.PositionStatusText.rfind("RTK Fix | Spd: 5.0 kn", 0), 0u)
+        << g_Survey.PositionStatusText;
     Stop();
     ExpectNoFix("stopped");
 }
@@ -365,6 +436,95 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     Depth(9.6);
     EXPECT_EQ(Rows(Xyz()).size(), 2u);
     Stop();
+}
+
+// A drawing that cannot be saved is asked about while realtime runs; Cancel
+// leaves the survey exactly as it was: the ports open, lines logged and rows
+// written, nothing called lost. Closing without it then stops everything.
+TEST_F(SurveyDropout, ACancelAtAFailingCloseKeepsTheSurveyRunning) {
+    CreateWindows();
+    Start();
+    Fix(0, 0);
+    Depth(10);
+    BlockFolder(g_ProjectDir, true);
+    const std::string portLog = g_LogDir + DateStamp() + " PHX_GNSS_V3.log";
+    const size_t logged = Count(phxtest::ReadAll(portLog), "$GNGGA");
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idCancel};
+    EXPECT_FALSE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("The drawing could not be saved to "));
+    EXPECT_TRUE(Dialogs().messages[0].contains("realtime goes on"));
+    EXPECT_TRUE(g_Survey.RealtimeRunning);
+    EXPECT_TRUE(FNav->ZGPS1->FOpen && FNav->ZSENSOR->FOpen);
+    EXPECT_TRUE(FNav->bRealtime->isEnabled());
+    Later(100);
+    Fix(1, 0);
+    Depth(11);
+    EXPECT_EQ(Rows(Csv()).size(), 2u);
+    EXPECT_EQ(Rows(Xyz()).size(), 2u);
+    EXPECT_TRUE(phxtest::PumpEventsUntil(
+        [&] { return Count(phxtest::ReadAll(portLog), "$GNGGA") == logged + 1; }, 5000));
+    for (const char* said : {"Disconnected", "lost", "Realtime STOPPED"})
+        EXPECT_EQ(Events().find(said), std::string::npos) << said;
+
+    Dialogs().answers = {platform::idNo};
+    EXPECT_TRUE(FNav->close());
+    EXPECT_FALSE(FNav->ZGPS1->FOpen || FNav->ZSENSOR->FOpen);
+    EXPECT_NE(Events().find("Closed without saving the drawing"), std::string::npos);
+    BlockFolder(g_ProjectDir, false);
+}
+
+// Rows that cannot be written are said in the close box, not called lost:
+// a Cancel keeps them and writes them once their folder is back. Closing
+// with rows that still cannot be written records them beside the settings
+// file, which outlasts the day folder.
+TEST_F(SurveyDropout, RowsTheCloseCannotWriteAreAskedAboutAndOnlyRealLossesRecorded) {
+    CreateWindows();
+    Start();
+    Fix(0, 0);
+    Depth(10);
+    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    const std::string record = LossRecordPath(SettingsFilePath());
+    BlockFolder(g_XyzDir, true);
+    for (int k = 1; k <= 3; ++k) {
+        Later(100);
+        Fix(k, 0);
+        Depth(10 + k);
+    }
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idCancel};
+    EXPECT_FALSE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("3 sounding rows could not be written"))
+        << Dialogs().messages[0].toStdString();
+    EXPECT_TRUE(g_Survey.RealtimeRunning);
+    EXPECT_EQ(Events().find("lost"), std::string::npos);
+    EXPECT_EQ(FMsg->Msg->toPlainText().indexOf("lost"), -1);
+    EXPECT_FALSE(std::filesystem::exists(record));
+
+    BlockFolder(g_XyzDir, false);
+    Later(100);
+    Fix(4, 0);
+    Depth(14);
+    EXPECT_EQ(Rows(Xyz()).size(), 5u);  // the held ones first
+
+    BlockFolder(g_XyzDir, true);
+    for (int k = 5; k <= 6; ++k) {
+        Later(100);
+        Fix(k, 0);
+        Depth(10 + k);
+    }
+    Dialogs().messages.clear();
+    Dialogs().answers = {platform::idOK};
+    EXPECT_TRUE(FNav->close());
+    ASSERT_EQ(Dialogs().messages.size(), 1);  // said once, in the close box
+    EXPECT_TRUE(Dialogs().messages[0].startsWith("2 sounding rows could not be written"));
+    EXPECT_TRUE(Dialogs().messages[0].contains(QString::fromStdString(record)));
+    EXPECT_NE(phxtest::ReadAll(record).find(LossRecordText({2, 0, 0}, g_DayDir)),
+              std::string::npos)
+        << phxtest::ReadAll(record);
+    BlockFolder(g_XyzDir, false);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "devices/TPlovanSerialGPS.h"
 #include "devices/ui/TFGPS.h"
 #include "navigation/ui/TOffsets.h"
+#include "navigation/ui/TfJoystick.h"
 #include "navigation/ui/TfRealtime.h"
 #include "navigation/ui/TfWaterfal.h"
 #include "platform/Clock.h"
@@ -326,36 +327,82 @@ TEST_F(SurveyEndToEnd, HostileNumbersReachNoCastWithoutABound) {
     EXPECT_EQ(std::find_if(history.begin(), history.end(), [](double d) { return d > 11000; }),
               history.end());
 
+    constexpr const char* kFix = "RTK Fix | Spd: ";
+    constexpr const char* kNoFix = "No Fix | Spd: --- kn | SV: ";
+    constexpr const char* kEmpty = "*** EMPTY GGA - NO POSITION ***";
     // The second number of the two-number types (the battery, the low
     // depth), a GGA with every number field huge, and huge offsets taken
-    // with the next GNSS line while their window is hidden.
-    const std::pair<const char*, const char*> more[] = {
-        {"type", "Plovan SMT"},
-        {"sounder", "$PSMT001,12.5,1e25\r\n$PSMT001,1e25,-1e300\r\n"},
-        {"type", "Plovan XDR H/L"},
-        {"sounder", "XDHI0001,1e25,XDLO0001,1e25\r\nXDHI0001,12.5,XDLO0001,-1e25\r\n"},
-        {"type", "Plovan XDR LO"},
-        {"sounder", "XDHI0001,1e25,XDLO0001,1e300\r\n"},
-        {"gnss", "$GPGGA,1e25,1e25,N,1e25,E,1e25,1e25,1e25,1e25,M,1e25,M,1e25,1e25\n"},
-        {"gnss", "$GPGGA,235010,4100.000,N,03300.000,E,99999999999,99999999999,1e308,-1e308,M,"
-                 "-1e25,M,1e25,\n"},
-        {"edit", "OffsetA=1e25"},
-        {"edit", "OffsetC=-1e300"},
-        {"edit", "TideHt=1e25"},
-        {"gnss", "$GPGGA,235011,4100.000,N,03300.000,E,4,12,0.9,20,M,30,M,,\n"},
-        {"type", "NMEA DPT"},
-        {"sounder", "$SDDPT,12.5,0.0\r\n$SDDPT,1e25,1e25\r\n"},
+    // with the next GNSS line while their window is hidden. Each step says
+    // what it leaves: the rows it adds to the raw CSV (every depth line makes
+    // one), the fix and depth shown, whether the receiver's position stands,
+    // and the start of the position box's text.
+    const struct {
+        const char* verb;
+        const char* argument;
+        int rows;
+        const char* fix;      // fRealtime->Fixed
+        const char* depth;    // fRealtime->lDepthHi
+        const char* battery;  // fJoystick->pBattery
+        bool position;        // GnssLatitude 41
+        const char* status;   // PositionStatusText begins so
+    } more[] = {
+        {"type", "Plovan SMT", 0, "4", "1.20", "", true, kFix},
+        // A depth no sounder measures is none: the line's other number stands.
+        {"sounder", "$PSMT001,12.5,1e25\r\n$PSMT001,1e25,-1e300\r\n", 1, "4", "--.--", "-1E300",
+         true, kFix},
+        {"type", "Plovan XDR H/L", 0, "4", "--.--", "-1E300", true, kFix},
+        {"sounder", "XDHI0001,1e25,XDLO0001,1e25\r\nXDHI0001,12.5,XDLO0001,-1e25\r\n", 1, "4",
+         "13.17", "-1E300", true, kFix},
+        {"type", "Plovan XDR LO", 0, "4", "13.17", "-1E300", true, kFix},
+        {"sounder", "XDHI0001,1e25,XDLO0001,1e300\r\n", 0, "4", "--.--", "-1E300", true, kFix},
+        // No position is made of numbers that are none, and an overflowing
+        // fix quality is no fix.
+        {"gnss", "$GPGGA,1e25,1e25,N,1e25,E,1e25,1e25,1e25,1e25,M,1e25,M,1e25,1e25\n", 0, "0",
+         "--.--", "-1E300", false, kNoFix},
+        // A quality that does not scan: the line is an empty GGA.
+        {"gnss",
+         "$GPGGA,235010,4100.000,N,03300.000,E,99999999999,99999999999,1e308,-1e308,M,"
+         "-1e25,M,1e25,\n",
+         0, "0", "--.--", "-1E300", true, kEmpty},
+        {"edit", "OffsetA=1e25", 0, "0", "--.--", "-1E300", true, kEmpty},
+        {"edit", "OffsetC=-1e300", 0, "0", "--.--", "-1E300", true, kEmpty},
+        {"edit", "TideHt=1e25", 0, "0", "--.--", "-1E300", true, kEmpty},
+        {"gnss", "$GPGGA,235011,4100.000,N,03300.000,E,4,12,0.9,20,M,30,M,,\n", 0, "4", "--.--",
+         "-1E300", true,
+         // The speed the RMC gave at the start, shown again with the fix.
+         "RTK Fix | Spd: 1.00000000000000005E300 kn | SV: 12 | Ant: 50.00 m | Tide: "
+         "1.00000000000000005E300 m"},
+        {"type", "NMEA DPT", 0, "4", "--.--", "-1E300", true, kFix},
+        {"sounder", "$SDDPT,12.5,0.0\r\n$SDDPT,1e25,1e25\r\n", 1, "4", "--.--", "-1E300", true,
+         kFix},
     };
-    for (const auto& [verb, argument] : more) {
-        SCOPED_TRACE(argument);
+    size_t rows = Count(phxtest::ReadAll(g_CoordinatesCsvPath), "\r\n");
+    for (const auto& step : more) {
+        SCOPED_TRACE(step.argument);
         now.millisecond += 10;
-        const std::string text = argument;
-        const int lines = verb == std::string("type") || verb == std::string("edit")
+        const std::string text = step.argument;
+        const std::string verb = step.verb;
+        const int lines = verb == "type" || verb == "edit"
                               ? 0
                               : static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         ASSERT_TRUE(Run({now, verb, lines, text}, why)) << why;
         tick();
+        const size_t now_rows = Count(phxtest::ReadAll(g_CoordinatesCsvPath), "\r\n");
+        EXPECT_EQ(now_rows - rows, static_cast<size_t>(step.rows));
+        rows = now_rows;
+        EXPECT_EQ(fRealtime->Fixed->text().toStdString(), step.fix);
+        EXPECT_EQ(fRealtime->lDepthHi->text().toStdString(), step.depth);
+        EXPECT_EQ(fJoystick->pBattery->text().toStdString(), step.battery);
+        EXPECT_EQ(g_Survey.GnssLatitude == 41, step.position) << g_Survey.GnssLatitude;
+        EXPECT_EQ(g_Survey.PositionStatusText.rfind(step.status, 0), 0u)
+            << g_Survey.PositionStatusText;
     }
+    // The huge offsets went into the last row as taken: draft, antenna
+    // height and the tide they make.
+    const std::string all = phxtest::ReadAll(g_CoordinatesCsvPath);
+    const std::string last = all.substr(all.rfind("\r\n", all.size() - 3) + 2);
+    EXPECT_EQ(last.substr(last.find(",NMEA DPT,")),
+              ",NMEA DPT,1520.00,1E25,4,50.00,1E25,1E300\r\n");
     EXPECT_TRUE(g_Survey.RealtimeRunning);
     FNav->bRealtime->click();
 }

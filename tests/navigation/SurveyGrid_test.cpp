@@ -71,7 +71,8 @@ TEST(SurveyGrid, EachRefusalNamesItsEditAndReason) {
          "LCC Standard Parallel 1 \"40\" and 2 \"-40\" must not lie opposite each other about "
          "the equator."},
         {[](DeviceSettingsValues& v) { v.LCCSP1 = "90"; }, false, true,
-         "LCC Standard Parallel 1 \"90\" must lie between -90 and 90 degrees."},
+         "LCC Standard Parallel 1 \"90\" must lie between -90 and 90 degrees, one arc-second or "
+         "more from the poles."},
         {[](DeviceSettingsValues& v) { v.LCCM = "400"; }, true, false,
          "LCC Central Meridian \"400\" must lie between -180 and 360 degrees."},
         {[](DeviceSettingsValues& v) { v.Flattening = "0"; }, false, true,
@@ -94,19 +95,62 @@ TEST(SurveyGrid, EachRefusalNamesItsEditAndReason) {
     }
 }
 
-TEST(SurveyGrid, TheLambertSetterHasTheLastWord) {
-    // Within 90 degrees, but closer to the pole than the setter takes.
-    DeviceSettingsValues v = Lambert(true);
-    v.LCCCP = "89.99999";
-    EXPECT_EQ(GeodeticSetRefusal(v), "");
-    MapTickMemory m;
-    std::string why;
-    EXPECT_FALSE(CacheGeodesy(m, v, &why));
-    EXPECT_EQ(why, "The Lambert projection refuses the LCC parameters.");
-    bool accepted = true;
-    geodesy::SetLambert1SPParameters(6378137, 0.0033528106647474, 89.99999 * 3.141592653589793 / 180,
-                                     0.5, 0, 0, 1, &accepted);
-    EXPECT_FALSE(accepted);
+TEST(SurveyGrid, TheEditsAreRefusedExactlyWhereTheLambertSetterRefuses) {
+    // Sets at the setters' limits: the edit check says what the setter does,
+    // naming the edit, never a set the setter then refuses as a whole.
+    constexpr double kRad = 3.141592653589793 / 180;
+    using Edit = void (*)(DeviceSettingsValues&);
+    const struct Case {
+        Edit edit;
+        bool oneParallel;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {[](DeviceSettingsValues& v) { v.LCCCP = "89.99999"; }, true,
+         "LCC Central Parallel \"89.99999\" must lie between -90 and 90 degrees, one arc-second "
+         "or more from the poles."},
+        {[](DeviceSettingsValues& v) { v.LCCCP = "-89.9997"; }, true, ""},
+        {[](DeviceSettingsValues& v) { v.LCCSP2 = "-89.99999"; }, false,
+         "LCC Standard Parallel 2 \"-89.99999\" must lie between -90 and 90 degrees, one "
+         "arc-second or more from the poles."},
+        {[](DeviceSettingsValues& v) { v.LCCCP = "89.99999"; }, false,
+         "LCC Central Parallel \"89.99999\" must lie between -90 and 90 degrees, one arc-second "
+         "or more from the poles."},
+        {[](DeviceSettingsValues& v) { v.LCCM = "360"; }, true, ""},
+        {[](DeviceSettingsValues& v) { v.LCCM = "-180"; }, false, ""},
+        {[](DeviceSettingsValues& v) { v.LCCM = "-180.001"; }, false,
+         "LCC Central Meridian \"-180.001\" must lie between -180 and 360 degrees."},
+        {[](DeviceSettingsValues& v) { v.LCCSF = "3"; }, true, ""},
+        {[](DeviceSettingsValues& v) { v.LCCSF = "3.001"; }, true,
+         "LCC Scale Factor \"3.001\" must lie between 0.3 and 3."},
+        {[](DeviceSettingsValues& v) { v.Flattening = "0.004"; }, true, ""},  // 1/250
+        {[](DeviceSettingsValues& v) { v.Flattening = "0.00401"; }, true,
+         "Flattening \"0.00401\" must lie between 1/350 and 1/250 for the Lambert projection."},
+        {[](DeviceSettingsValues& v) { v.LCCSP1 = "0"; v.LCCSP2 = "0"; }, false,
+         "LCC Standard Parallel 1 \"0\" and 2 \"0\" must not lie opposite each other about the "
+         "equator."},
+    };
+    for (const Case& c : cases) {
+        DeviceSettingsValues v = Lambert(c.oneParallel);
+        c.edit(v);
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(GeodeticSetRefusal(v), c.reason);
+        MapTickMemory m;
+        std::string why;
+        EXPECT_EQ(CacheGeodesy(m, v, &why), *c.reason == 0);
+        EXPECT_EQ(why, c.reason);
+        // The setter itself, on the same numbers.
+        const double a = 6378137, f = std::stod(v.Flattening);
+        bool accepted = false;
+        if (c.oneParallel)
+            geodesy::SetLambert1SPParameters(a, f, std::stod(v.LCCCP) * kRad,
+                                             std::stod(v.LCCM) * kRad, 500000, 0,
+                                             std::stod(v.LCCSF), &accepted);
+        else
+            geodesy::SetLambert2SPParameters(a, f, std::stod(v.LCCCP) * kRad,
+                                             std::stod(v.LCCM) * kRad, std::stod(v.LCCSP1) * kRad,
+                                             std::stod(v.LCCSP2) * kRad, 500000, 0, &accepted);
+        EXPECT_EQ(accepted, *c.reason == 0);
+    }
 }
 
 TEST(SurveyGrid, ARefusedSetLeavesNoEarlierProjectionBehind) {

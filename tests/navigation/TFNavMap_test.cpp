@@ -159,20 +159,35 @@ TEST_F(TFNavMap, ABadGeodeticEditIsReportedOnce) {
 TEST_F(TFNavMap, WithoutAFreshFixTheScreenSaysNoFix) {
     Offsets->hide();
     Fix(41, 29);
+    ReadSet();
     nav->ZGPS1->FFixQuality = 4;
+    nav->ZGPS1->FSatellites = 18;
+    g_Survey.RtkAntennaHeight = 38.3;
+    g_Survey.RtkTide = 0.25;
     fRealtime->SetGpsColor(kFrameLime);
     fRealtime->Speed->setText("4.5");
     nav->tMapTimer();
     EXPECT_EQ(fRealtime->Fixed->text(), "4");
+    EXPECT_EQ(fRealtime->SatelliteLabel->text(), "18");
+    EXPECT_EQ(fRealtime->LAntennaH->text(), "38.30");
     EXPECT_EQ(g_Survey.FixQuality, 4);
+    EXPECT_FALSE(nav->sStatusBar->PanelText(0).isEmpty());
     g_Survey.LastFixTick -= kFreshFixMs;  // the last GGA is two seconds old
     nav->tMapTimer();
+    // Nothing of the fix that went stays on the screen: no count of a GGA
+    // two seconds old, no antenna height or tide of the last RTK fix, no
+    // position in the status bar; the position box keeps its fields.
     EXPECT_EQ(fRealtime->Fixed->text(), "0");
     EXPECT_EQ(fRealtime->Speed->text(), "---");
+    EXPECT_EQ(fRealtime->SatelliteLabel->text(), "---");
+    EXPECT_EQ(fRealtime->LAntennaH->text(), "---");
+    EXPECT_EQ(fRealtime->LTideHt->text(), "---");
     EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), clRed);
-    EXPECT_EQ(g_Survey.PositionStatusText, "No Fix");
+    EXPECT_EQ(g_Survey.PositionStatusText, "No Fix | Spd: --- kn | SV: --- | Ant: --- m | Tide: --- m");
     EXPECT_EQ(g_Survey.FixQuality, 0);
     EXPECT_EQ(DepthSpeedTexts(*nav->fcad).speedLarge, "--.-");
+    EXPECT_EQ(nav->sStatusBar->PanelText(0), "");
+    EXPECT_EQ(nav->sStatusBar->PanelText(1), "");
 }
 
 TEST_F(TFNavMap, EventLineByteForByte) {

@@ -292,9 +292,11 @@ TEST_F(TFNavProject, SaveAndCloseAfterTheDayFolderWentMakeItAgain) {
 
 TEST_F(TFNavProject, ACloseThatCannotSaveAsksAndNeverDropsTheDrawingUnseen) {
     // A file where the VLM folder belongs: the auto-save fails even after
-    // the folders are made again.
+    // the folders are made again. The receiver is on COM3, realtime runs.
     const std::string folder = g_ProjectDir.substr(0, g_ProjectDir.size() - 1);
     const std::string elsewhere = home.home() + "kept.vlm";
+    phxtest::Pty gnss;
+    gnss.LinkAsCom(3);
     const struct {
         int answer;
         bool closes;
@@ -311,6 +313,10 @@ TEST_F(TFNavProject, ACloseThatCannotSaveAsksAndNeverDropsTheDrawingUnseen) {
         phxtest::WriteAll(folder, "not a folder");
         TFNav& w = Create();
         w.show();
+        w.ZGPS1->FPortNumber = 3;
+        w.bRealtimeClick();
+        ASSERT_TRUE(g_Survey.RealtimeRunning);
+        ASSERT_TRUE(w.ZGPS1->FOpen);
         w.fcad->AddLine(0, 0, 10, 10, g_Survey.UserShapeLayerId);
         const int shapes = Shapes();
         dialogs->messages.clear();
@@ -323,14 +329,18 @@ TEST_F(TFNavProject, ACloseThatCannotSaveAsksAndNeverDropsTheDrawingUnseen) {
             << dialogs->messages.back().toStdString();
         EXPECT_EQ(fs::exists(elsewhere), c.savedElsewhere);
         EXPECT_EQ(Logged("Closed without saving the drawing"), c.answer == platform::idNo);
+        // Asked before anything was stopped: Cancel leaves the survey as it
+        // was, the port open, realtime on; a close goes on to close the port.
+        EXPECT_EQ(w.ZGPS1->FOpen, !c.closes);
+        EXPECT_EQ(Logged("Disconnected from GPS on COM3"), c.closes);
         if (!c.closes) {
-            // Kept open as after Stop, ready for the next try.
+            EXPECT_TRUE(g_Survey.RealtimeRunning);
             EXPECT_TRUE(w.isVisible());
             EXPECT_TRUE(w.bRealtime->isEnabled());
             EXPECT_EQ(Shapes(), shapes);
-            EXPECT_FALSE(g_Survey.RealtimeRunning);
         }
         nav.reset();
+        ResetSurveyState();
         fs::remove(elsewhere);
     }
 }
@@ -542,7 +552,9 @@ TEST_F(TFNavProject, AFailedSaveAsIsSaidAndKeepsTheCaption) {
 
 // ---- Exit and the close ----
 
-TEST_F(TFNavProject, ExitLeavesTwoAutoSavesTheLastAfterThePortsClosed) {
+// The close's auto-save comes before the ports close, so that a drawing that
+// cannot be saved is asked about while realtime still runs.
+TEST_F(TFNavProject, ExitLeavesTwoAutoSavesThenClosesThePorts) {
     phxtest::Pty gnss, sounder;
     gnss.LinkAsCom(3);
     sounder.LinkAsCom(4);
@@ -567,8 +579,9 @@ TEST_F(TFNavProject, ExitLeavesTwoAutoSavesTheLastAfterThePortsClosed) {
     const size_t disconnect = events.find("Disconnected from GPS on COM3");
     const size_t second = events.find("Auto-saved: ", first + 1);
     ASSERT_NE(second, std::string::npos) << events;
-    EXPECT_LT(first, disconnect);
-    EXPECT_LT(disconnect, second);
+    ASSERT_NE(disconnect, std::string::npos) << events;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, disconnect);
     EXPECT_EQ(LastFileKey(), g_ProjectDir + Files(g_ProjectDir).back());
 }
 

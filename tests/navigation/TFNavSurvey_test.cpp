@@ -180,7 +180,9 @@ TEST_F(TFNavSurvey, ClickNeverTogglesTheDownState) {
     EXPECT_FALSE(nav->bRealtime->isChecked());
     // The position box says no fix rather than the last session's.
     EXPECT_EQ(g_Survey.FixQuality, 0);
-    EXPECT_EQ(g_Survey.PositionStatusText, "No Fix");
+    EXPECT_EQ(g_Survey.PositionStatusText.rfind("No Fix | Spd: --- kn | SV: --- | Ant: --- m", 0),
+              0u)
+        << g_Survey.PositionStatusText;
     // The failure is said and logged; realtime still starts.
     EXPECT_TRUE(Said("GPS port COM3 could not be opened: "));
     const std::string events = Events();

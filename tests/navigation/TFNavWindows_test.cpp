@@ -17,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include "canvas/GdiCanvas.h"
+#include "canvas/PlovanCanvas.h"
 #include "devices/TPlovanSerialGPS.h"
 #include "devices/ui/TFGPS.h"
 #include "foundation/DayPaths.h"
@@ -25,6 +26,7 @@
 #include "foundation/SurveyState.h"
 #include "navigation/ui/ProgramEntry.h"
 #include "navigation/ui/TFNav.h"
+#include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfJoystick.h"
 #include "navigation/ui/TfRealtime.h"
 #include "navigation/ui/TfWaterfal.h"
@@ -34,6 +36,9 @@
 #include "tests/support/Pty.h"
 #include "tests/support/TempHome.h"
 #include "tools/ui/TFMsg.h"
+#include "tools/ui/TNavset.h"
+#include "tools/ui/TfRunline1.h"
+#include "tools/ui/TfSVP.h"
 
 namespace {
 
@@ -218,14 +223,17 @@ TEST_F(TFNavWindowsRig, StartWithoutSounderShrinksTheWindow) {
 }
 
 TEST_F(TFNavWindowsRig, GnssEventsPaintTheStatusAndBatteryShowsItsVolts) {
+    nav->bRealtimeClick();
+    // Before the first fix a speed waits for it.
     nav->ZGPS1SpeedChange(18.52);
-    EXPECT_EQ(fRealtime->Speed->text(), "10.0");
+    EXPECT_EQ(fRealtime->Speed->text(), "---");
     nav->ZGPS1Idle();
     EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameRed);
     nav->ZGPS1NewCommand("$GPZDA,120000.00,10,12,2026,00,00");
-    g_Survey.RealtimeStartTick = 5;
     nav->ZGPS1NewCommand("$GPGGA,120001,4807.038,N,01131.000,E,4,08,0.9,12.3,M,35.1,M,,");
     EXPECT_EQ(TfRealtime::BoxColor(fRealtime->GPSGroupBox), kFrameLime);
+    nav->ZGPS1SpeedChange(18.52);
+    EXPECT_EQ(fRealtime->Speed->text(), "10.0");
     // The "Plovan SMT" type carries the battery volts.
     FGPS->cSBESMessage->setCurrentText("Plovan SMT");
     FGPS->cSBESMessageChange();
@@ -254,6 +262,66 @@ void ClickAt(QPoint global) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
 }
 
+// The windows that keep a placement in the settings file, and the message
+// window, which opens by the rule at every start.
+std::vector<QWidget*> SurveyWindows() {
+    return {Offsets, Navset, fRealtime, fSVP, fRunline1, fWaterfal, fJoystick, FMsg};
+}
+
+QRect BarsOnTheScreen() {
+    QRect bars(FNav->MainMenu1->mapToGlobal(QPoint(0, 0)), FNav->MainMenu1->size());
+    for (const QToolBar* bar : {FNav->tRealtime, FNav->tDraw, FNav->tShape})
+        bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return bars;
+}
+
+// However the settings file came to be, no window opens over the main
+// window's bars, and none that opens by the rule over the position box: a
+// first start without one; one written by the earlier version, which stored
+// every window it never showed at the screen's corner; and one this version
+// wrote at the close of a run that showed them all.
+TEST(TFNavWindows, NoWindowOpensOverTheBarsOrThePositionBox) {
+    phxtest::TempHome home;
+    InitDayPaths();
+    g_LanguageManager = std::make_unique<TLanguageManager>(home.home() + "Languages/");
+    const struct {
+        const char* what;
+        bool earlierVersion;
+        bool byTheRule;  // every window opens by the rule
+    } starts[] = {{"no settings file", false, true},
+                  {"as this version wrote it", false, false},
+                  {"as the earlier version wrote it", true, true}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        if (start.earlierVersion) {
+            platform::IniFile ini(SettingsFilePath());
+            for (const char* name :
+                 {"Offsets", "Navset", "fRealtime", "fSVP", "fRunline1", "fWaterfal", "fJoystick"})
+                for (const auto& [key, value] : {std::pair{"WindowState", 0}, {"Left", 0},
+                                                 {"Top", 0}, {"Width", 640}, {"Height", 480}})
+                    ini.WriteInteger(name, key, value);
+        }
+        platform::IniFile::DropCachedModels();
+        CreateApplicationWindows();
+        FNav->show();
+        for (QWidget* w : SurveyWindows()) w->show();
+        QApplication::processEvents();
+        const QRect bars = BarsOnTheScreen();
+        const QRect strip = FNav->fcad->PositionBoxStrip();
+        const QRect box(FNav->fcad->mapToGlobal(strip.topLeft()), strip.size());
+        for (QWidget* w : SurveyWindows()) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_FALSE(w->frameGeometry().intersects(bars));
+            if (start.byTheRule) {
+                EXPECT_FALSE(w->frameGeometry().intersects(box));
+            }
+        }
+        FNav->close();
+        FreeApplicationWindows();
+    }
+    g_LanguageManager.reset();
+}
+
 // After Stop the message window comes up with the port's disconnect; a Start
 // clicked while it is up (2 s later, its 4 s not over) reaches Start and
 // starts: the message window, like every window that pops up, opens in the
@@ -276,9 +344,7 @@ TEST(TFNavWindows, StartRightAfterStopStartsWithTheMessageWindowUp) {
     ClickAt(start);
     ASSERT_FALSE(g_Survey.RealtimeRunning);
     ASSERT_TRUE(FMsg->isVisible());
-    QRect bars(FNav->MainMenu1->mapToGlobal(QPoint(0, 0)), FNav->MainMenu1->size());
-    for (const QToolBar* bar : {FNav->tRealtime, FNav->tDraw, FNav->tShape})
-        bars |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect bars = BarsOnTheScreen();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == FNav || !w->isVisible()) continue;
         EXPECT_FALSE(w->frameGeometry().intersects(bars)) << w->objectName().toStdString();

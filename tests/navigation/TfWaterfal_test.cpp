@@ -106,13 +106,13 @@ TEST_F(TfWaterfalTest, ColourOfTheMapAndPlacementWithSize) {
     {
         platform::IniFile ini(SettingsFilePath());
         ini.WriteInteger("fWaterfal", "Left", 40);
-        ini.WriteInteger("fWaterfal", "Top", 30);
+        ini.WriteInteger("fWaterfal", "Top", 300);  // clear of the main window's bars
         ini.WriteInteger("fWaterfal", "Width", 300);
         ini.WriteInteger("fWaterfal", "Height", 120);
     }
     fWaterfal->show();
     EXPECT_EQ(fWaterfal->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(fWaterfal->pos(), QPoint(40, 30));
+    EXPECT_EQ(fWaterfal->pos(), QPoint(40, 300));
     // The strip keeps its own small size.
     EXPECT_EQ(fWaterfal->size(), QSize(300, 120));
     EXPECT_EQ(fWaterfal->Image().size(), QSize(300, 120));

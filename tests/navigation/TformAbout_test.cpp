@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "canvas/PlovanCanvas.h"
 #include "foundation/DayPaths.h"
 #include "navigation/ui/TFNav.h"
 #include "tests/support/TempHome.h"
@@ -40,14 +41,16 @@ TEST(TformAbout, HelpMenuShowsItModallyAndOkAccepts) {
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(formAbout->result(), QDialog::Accepted);
     EXPECT_FALSE(formAbout->isVisible());
-    // Shown again by the next click, centred on the main window's map.
+    // Shown again by the next click, centred on the main window's map below
+    // the strip of the position box.
     QPoint centre;
     QTimer::singleShot(0, [&] {
         centre = formAbout->frameGeometry().center();
         formAbout->BitBtn1Click();
     });
     nav.About1Click();
-    const QRect map(nav.Panel4->mapToGlobal(QPoint(0, 0)), nav.Panel4->size());
+    QRect map(nav.Panel4->mapToGlobal(QPoint(0, 0)), nav.Panel4->size());
+    map.setTop(map.top() + nav.fcad->PositionBoxStrip().height());
     EXPECT_LE((centre - map.center()).manhattanLength(), 2);
     delete formAbout;
     formAbout = nullptr;

@@ -11,12 +11,23 @@
 #   three restarts, the program with its tour of the windows
 #   (navigation_window_tour) opens every window the menus open and the
 #   two the survey brings up by itself, closes and opens them, has them moved
-#   and closed and opened once more: no window but the main window is ever over
-#   its menu bar or tool bars; every window comes back to the pixel where it
+#   and closed and opened once more, then moved into the screen's bottom
+#   right corner and closed and opened once more: no window but the main
+#   window is ever over its menu bar or tool bars, and none opened by the rule
+#   is over the position box; every window comes back to the pixel where it
 #   was within a run, and at the next start where the last run left it (a
 #   window that keeps its placement in the settings file) or where it opened at
-#   the first start (one that does not).
-#   smoke_test.sh <path of PlovanHX> <path of navigation_window_tour> [openbox]
+#   the first start (one that does not);
+# - a settings file as the earlier version wrote it, with every window that
+#   was never opened at (0, 0), opens none of them over the bars or the
+#   position box;
+# - the program surveying on two pseudo-terminals (navigation_close_probe)
+#   shows the speed again with the first fix after a spell without one, keeps
+#   the no-fix text's fields, draws a blue DXF line white on a black map, and
+#   at a close whose drawing cannot be saved puts its box on top of and clear
+#   of the stay-on-top offsets window; Cancel keeps realtime running, the
+#   ports open and the rows coming.
+#   smoke_test.sh <PlovanHX> <navigation_window_tour> <navigation_close_probe> [openbox]
 # With "openbox" the program runs under that reparenting window manager, whose
 # frame the window must not gain from one start to the next.
 set -euo pipefail
@@ -134,6 +145,56 @@ view() {
   done
 }
 
+# No window of step $2 of report $1 but the main window over the strip of
+# the position box; prints those that are.
+over_the_box() {
+  awk -v step="$2" '$1 == "box" {bx = $2; by = $3; bw = $4; bh = $5}
+                    $1 == step && NF == 8 {window[++n] = $0}
+                    END {
+                      for (i = 1; i <= n; ++i) {
+                        split(window[i], w, " ")
+                        if (w[2] != "FNav" && w[3] < bx + bw && w[3] + w[5] > bx &&
+                            w[4] < by + bh && w[4] + w[6] > by)
+                          print w[2], "at", w[3], w[4], w[5] "x" w[6], "over the position box at", bx, by, bw "x" bh
+                      }
+                    }' "$1"
+}
+
+# Every window that keeps its placement in the settings file, as the earlier
+# version stored one never opened: at the screen's corner, Qt's default size.
+legacy_placements() {
+  local name
+  for name in Offsets Navset fRealtime fSVP fRunline1 fWaterfal fJoystick; do
+    set_section "$name" WindowState=0 Left=0 Top=0 Width=640 Height=480
+  done
+}
+
+# The close probe in its own HOME and APPDATA, and what it must have seen.
+close_probe() {
+  local probe="$1" report="$WORK/close.txt" status=0
+  export HOME="$WORK/close-home" APPDATA="$WORK/close-appdata"
+  mkdir -p "$HOME" "$APPDATA"
+  timeout 300 "$probe" "$report" ${WM:+--window-manager} >"$WORK/close.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -q '^failed' "$report"; then
+    echo "close probe: exit status $status"; cat "$report" "$WORK/close.log"; return 1
+  fi
+  local line
+  for line in "fix 4 speed 5.0" "nofix-realtime --- 12 ---" "refix speed 5.0" "dxf 0xFFFFFF" \
+              "closed 1"; do
+    grep -qxF -- "$line" "$report" || { echo "close probe: no line '$line' in:"; cat "$report"; return 1; }
+  done
+  grep -qF -- "nofix No Fix | Spd: --- kn | SV: 12 | Ant: --- m | Tide: --- m | Depth: " "$report" ||
+    { echo "close probe: the no-fix text lost its fields:"; cat "$report"; return 1; }
+  # box <left top width height> offsets <left top width height> above
+  awk '$1 == "box" && $11 == "above" &&
+       ($2 + $4 <= $7 || $7 + $9 <= $2 || $3 + $5 <= $8 || $8 + $10 <= $3) {ok = 1}
+       END {exit !ok}' "$report" ||
+    { echo "close probe: the close box is not on top of and clear of the offsets window:"; cat "$report"; return 1; }
+  # cancel <result> realtime <on> ports <open> rows <before> <after>
+  awk '$1 == "cancel" && $2 == 0 && $4 == 1 && $6 == 1 && $9 > $8 {ok = 1} END {exit !ok}' "$report" ||
+    { echo "close probe: Cancel did not leave the survey running:"; cat "$report"; return 1; }
+}
+
 # The windows the tour must find on the screen at every step.
 TOUR_WINDOWS="FNav Navset Offsets fJoystick FMsg fWaterfal fRealtime fTheme fSVP
   frmNTRIPSettings fRunline1 FGPS FShape fLatency fTranslationEditor formAbout"
@@ -158,7 +219,7 @@ tour_once() {
     echo "tour start $run:"; grep -E '^(unsettled|missing)' "$report"; return 1
   fi
   local step name
-  for step in open reopen moved back; do
+  for step in open reopen moved back cornered again; do
     for name in $TOUR_WINDOWS; do
       tour_step "$report" "$step" | grep -q "^$name " ||
         { echo "tour start $run, $step: no window $name"; cat "$report"; return 1; }
@@ -186,6 +247,14 @@ tour_once() {
     echo "tour start $run: moved, closed and opened again, windows elsewhere:"
     diff <(tour_step "$report" moved) <(tour_step "$report" back); return 1
   fi
+  if [ "$(tour_step "$report" cornered)" != "$(tour_step "$report" again)" ]; then
+    echo "tour start $run: moved into the corner, closed and opened again, windows elsewhere:"
+    diff <(tour_step "$report" cornered) <(tour_step "$report" again); return 1
+  fi
+  local cornered
+  cornered="$(tour_step "$report" cornered |
+              awk -v w="$SCREEN_W" -v h="$SCREEN_H" '$1 != "FNav" && ($2 + $4 != w - 40 || $3 + $5 != h - 40) {print $1, "at", $2, $3, $4 "x" $5}')"
+  [ -z "$cornered" ] || { echo "tour start $run: not moved into the corner:"; echo "$cornered"; return 1; }
   local dragged
   dragged="$(LC_ALL=C join <(tour_step "$report" reopen) <(tour_step "$report" moved) |
              awk '$1 != "FNav" && ($8 != $2 + 24 || $9 != $3 + 16) {print $1, "from", $2, $3, "to", $8, $9}')"
@@ -203,12 +272,17 @@ tour() {
   INI="$APPDATA/Plovan/PHX/PlovanHX.ini"
   mkdir -p "$HOME" "$APPDATA"
   run_once "$exe"
+  local over
   for run in 1 2 3 4; do
     tour_once "$tour" "$run"
-    [ "$run" -gt 1 ] || continue
+    if [ "$run" -eq 1 ]; then
+      over="$(over_the_box "$WORK/tour1.txt" open)"
+      [ -z "$over" ] || { echo "tour start 1:"; echo "$over"; return 1; }
+      continue
+    fi
     for name in $TOUR_WINDOWS; do
       if grep -q "^\[$name\]" "$WORK/tour$((run - 1)).ini"; then
-        expected="$(tour_step "$WORK/tour$((run - 1)).txt" back | grep "^$name ")"
+        expected="$(tour_step "$WORK/tour$((run - 1)).txt" again | grep "^$name ")"
       else
         expected="$(tour_step "$WORK/tour1.txt" open | grep "^$name ")"
       fi
@@ -218,6 +292,11 @@ tour() {
       fi
     done
   done
+  # The settings file of the earlier version: every window opens by the rule.
+  legacy_placements
+  tour_once "$tour" legacy
+  over="$(over_the_box "$WORK/tourlegacy.txt" open)"
+  [ -z "$over" ] || { echo "tour start with the earlier version's settings:"; echo "$over"; return 1; }
 }
 
 # Starts openbox and waits until it manages the screen, as long as it runs
@@ -236,7 +315,7 @@ start_openbox() {
 }
 
 inside() {
-  local exe="$1" tour="$2" wm="$3"
+  local exe="$1" tour="$2" probe="$3" wm="$4"
   WM="$wm"
   if [ "$wm" = openbox ]; then
     xprop -root >/dev/null || { echo "cannot open the display $DISPLAY"; return 1; }
@@ -305,16 +384,18 @@ inside() {
   done
 
   tour "$exe" "$tour"
+  close_probe "$probe"
 }
 
 if [ "${1:-}" = "--inside" ]; then
-  inside "$2" "$3" "$4"
+  inside "$2" "$3" "$4" "$5"
   exit
 fi
 
 exe="$(realpath "$1")"
 tour="$(realpath "$2")"
-wm="${3:-}"
+probe="$(realpath "$3")"
+wm="${4:-}"
 WORK="$(mktemp -d)"
 XSERVER=""
 trap '[ -z "$XSERVER" ] || kill "$XSERVER" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -342,6 +423,7 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 [ -n "$number" ] || { echo "the X server did not start"; cat "$WORK/xvfb.log"; exit 1; }
-DISPLAY=":$number" bash "$0" --inside "$exe" "$tour" "$wm"
+DISPLAY=":$number" bash "$0" --inside "$exe" "$tour" "$probe" "$wm"
 echo "main window shown and closed; settings file and day folders written; placement kept;" \
-     "every window clear of the bars and back in its place${wm:+ under $wm}"
+     "every window clear of the bars and back in its place; the close asked on top and" \
+     "Cancel kept the survey${wm:+ under $wm}"

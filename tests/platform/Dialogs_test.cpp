@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 using namespace platform;
 
@@ -83,6 +87,64 @@ TEST(SaveDialog, SuffixFollowsTheSelectedFilter) {
     pick(2);
     EXPECT_EQ(dialog->selectedNameFilter(), "All Files [*.*] (*)");
     EXPECT_EQ(dialog->defaultSuffix(), "");
+}
+
+// A question stays on top of every window and opens clear of the windows
+// that stay on top, whose buttons would otherwise cover its own; its answer
+// is the button pressed.
+TEST(QtDialogs, AMessageBoxIsOnTopAndClearOfTheWindowsOnTop) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(screen.adjusted(0, 30, 0, 0));
+    main.show();
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    // A stay-on-top window right where the box would open, over the main
+    // window's centre.
+    QWidget onTop(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    onTop.resize(300, 200);
+    onTop.move(main.frameGeometry().center() - QPoint(150, 100));
+    onTop.show();
+    QApplication::processEvents();
+    bool stays = false;
+    QRect shown;
+    // Looked at once the box is on the screen and the events of its show
+    // are through.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            stays = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            shown = box->frameGeometry();
+            box->button(QMessageBox::Cancel)->click();
+        });
+    });
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.MessageBox("Close?", "Warning", mbYesNoCancel, iconWarning), idCancel);
+    EXPECT_TRUE(stays);
+    EXPECT_FALSE(shown.intersects(onTop.frameGeometry())) << shown.x() << " " << shown.y();
+    EXPECT_TRUE(screen.contains(shown));
+}
+
+TEST(QtDialogs, AClearPlaceNearestToTheOnePreferred) {
+    const QRect screen(0, 0, 1000, 800);
+    const struct {
+        const char* what;
+        QRect preferred;
+        std::vector<QRect> avoid;
+        QRect expected;
+    } cases[] = {
+        {"nothing in the way", {400, 300, 200, 100}, {{0, 0, 100, 100}}, {400, 300, 200, 100}},
+        {"below a window in the way", {400, 300, 200, 100}, {{350, 250, 300, 120}},
+         {400, 370, 200, 100}},
+        {"above one reaching the screen's bottom", {400, 300, 200, 100}, {{350, 250, 300, 550}},
+         {400, 150, 200, 100}},
+        {"beside one reaching both edges", {400, 300, 200, 100}, {{380, 0, 300, 800}},
+         {180, 300, 200, 100}},
+        {"no room anywhere", {400, 300, 200, 100}, {{0, 0, 1000, 800}}, {400, 300, 200, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClearPlace(c.preferred, c.avoid, screen), c.expected) << c.what;
 }
 
 TEST(ScriptedDialogs, SaveReturnsTheNameAsGivenAndTheChosenFilter) {

@@ -11,6 +11,7 @@
 
 #include "platform/Dialogs.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TempHome.h"
 
 using phxtest::ReadAll;
@@ -127,11 +128,9 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
     ini.WriteString("S", "k", "good");
     const std::string before = ReadAll(path);
     ASSERT_EQ(chmod(home.appData().c_str(), 0500), 0);
-    if (getuid() == 0) {
-        // root writes anyway; stand for an unwritable folder with a missing one
-        IniFile elsewhere(home.home() + "no/such/folder/x.ini");
-        EXPECT_FALSE(elsewhere.WriteString("S", "k", "v"));
-    } else {
+    {
+        const phxtest::FilePermissionsApply permissions;
+        ASSERT_TRUE(permissions.apply());
         EXPECT_FALSE(ini.WriteString("S", "k", "lost"));
     }
     chmod(home.appData().c_str(), 0700);
@@ -263,8 +262,8 @@ TEST_F(IniFileTest, ALinkIsFollowedAndStaysALink) {
 
 // A file that is there but cannot be read is never written: one message
 // naming it for the whole run, every write false, what is written kept for
-// the run only, and the file exactly as it was afterwards. The cases work as
-// root, which reads a file of mode 000 anyway (that case is skipped then).
+// the run only, and the file exactly as it was afterwards. The files' modes
+// bind root too while the settings are read (FilePermissionsApply).
 TEST_F(IniFileTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
     namespace fs = std::filesystem;
     struct Case {
@@ -291,7 +290,6 @@ TEST_F(IniFileTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "no permission" && ::getuid() == 0) continue;
         phxtest::TempHome caseHome;
         path = caseHome.appData() + "PlovanHX.ini";
         c.make();
@@ -301,6 +299,8 @@ TEST_F(IniFileTest, AnUnreadableFileIsToldOnceAndNeverWritten) {
         const auto size = fs::is_regular_file(status) ? fs::file_size(path) : 0;
         Dialogs().messages.clear();
         {
+            const phxtest::FilePermissionsApply permissions;
+            ASSERT_TRUE(permissions.apply());
             IniFile first(path);
             EXPECT_TRUE(first.Unreadable());
             EXPECT_EQ(first.ReadString("NTRIP", "Password", "none"), "none");

@@ -5,14 +5,20 @@
 // opens a window; then it closes them all and runs the commands again; then it
 // has every window moved as a drag of its title bar moves it (through the
 // window manager when there is one), closes them and runs the commands once
-// more; then it closes the main window as its close button does.
+// more; then it has every window moved into the screen's bottom right corner
+// (40 pixels from its edges), where a placement restored with a wrong size
+// would be pulled elsewhere, closes them and runs the commands once more;
+// then it closes the main window as its close button does.
 //
 // Once every window kept still for a second after a step, it writes where the
 // X server has each window on the screen, one line each:
 //   <step> <object name> <frame left> <top> <width> <height> <client width> <height>
-// with the steps "open", "reopen", "moved" and "back"; then
+// with the steps "open", "reopen", "moved", "back", "cornered" and "again";
+// then
 //   bars <left> <top> <width> <height>
-// the rectangle of the main window's menu bar and tool bars, and
+//   box <left> <top> <width> <height>
+// the rectangles of the main window's menu bar and tool bars and of the
+// strip of the map where the position box stands, and
 //   message <text>
 // for every message the program showed. Exit status: the program's.
 //   navigation_window_tour <report file> [--window-manager]
@@ -21,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -37,15 +44,23 @@
 #include <string>
 #include <vector>
 
+#include "canvas/PlovanCanvas.h"
 #include "navigation/ui/ProgramEntry.h"
 #include "navigation/ui/TFNav.h"
 #include "navigation/ui/TfJoystick.h"
 #include "navigation/ui/TfWaterfal.h"
 #include "navigation/ui/TformAbout.h"
 #include "platform/Dialogs.h"
+#include "tests/navigation/tour/XWindows.h"
 #include "tools/ui/TFMsg.h"
 
 namespace {
+
+using phxtest::Atom;
+using phxtest::Connection;
+using phxtest::Root;
+using phxtest::XPlace;
+using phxtest::XPlaceOf;
 
 // The menu items and tool buttons that open windows, in menu order; About
 // last, as it is modal.
@@ -55,68 +70,14 @@ const char* const kCommands[] = {"NavigationSettings1", "mRealtimeWindow1", "Ech
                                  "VesselShape1",        "LatencyWatchSet1", "TranslationEditor1",
                                  "tbRunline",           "ConnectIcon",      "About1"};
 
-// How far the surveyor drags each window.
+// How far the surveyor drags each window, and how far from the screen's
+// right and bottom edges the corner step puts each frame.
 constexpr QPoint kDrag(24, 16);
+constexpr int kCornerGap = 40;
 
 std::FILE* g_Report = nullptr;
 bool g_WindowManager = false;
 platform::ScriptedDialogs* g_Dialogs = nullptr;
-
-xcb_connection_t* Connection() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
-
-xcb_atom_t Atom(const char* name) {
-    xcb_connection_t* c = Connection();
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-// A window as the X server has it: the frame a window manager announces
-// (_NET_FRAME_EXTENTS) around the client area.
-struct XPlace {
-    QRect frame;
-    QSize client;
-    bool framed = false;
-    bool operator==(const XPlace& o) const { return frame == o.frame && client == o.client; }
-};
-
-std::optional<XPlace> XPlaceOf(const QWidget* window) {
-    xcb_connection_t* c = Connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, Root(), 0, 0), nullptr),
-        &std::free);
-    if (!geometry || !corner) return std::nullopt;
-    static const xcb_atom_t extentsAtom = Atom("_NET_FRAME_EXTENTS");
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> extents(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extentsAtom, XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr),
-        &std::free);
-    uint32_t e[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    XPlace place;
-    if (extents && xcb_get_property_value_length(extents.get()) == 16) {
-        std::memcpy(e, xcb_get_property_value(extents.get()), sizeof e);
-        place.framed = true;
-    }
-    const int left = static_cast<int>(e[0]), right = static_cast<int>(e[1]);
-    const int top = static_cast<int>(e[2]), bottom = static_cast<int>(e[3]);
-    place.client = QSize(geometry->width, geometry->height);
-    place.frame = QRect(corner->dst_x - left, corner->dst_y - top, geometry->width + left + right,
-                        geometry->height + top + bottom);
-    return place;
-}
 
 // The windows on the screen, by object name.
 std::map<std::string, QWidget*> Shown() {
@@ -163,6 +124,9 @@ void Report(const char* step) {
     }
     const QRect bars = BarsOf(*FNav);
     std::fprintf(g_Report, "bars %d %d %d %d\n", bars.x(), bars.y(), bars.width(), bars.height());
+    const QRect strip = FNav->fcad->PositionBoxStrip();
+    const QRect box(FNav->fcad->mapToGlobal(strip.topLeft()), strip.size());
+    std::fprintf(g_Report, "box %d %d %d %d\n", box.x(), box.y(), box.width(), box.height());
     std::fflush(g_Report);
 }
 
@@ -196,12 +160,10 @@ void CloseAll() {
         if (window != FNav) window->close();
 }
 
-// A drag of the title bar: the window manager moves the frame; without one
-// the window is moved as the X server's client.
-void Drag(QWidget* window, QPoint by) {
-    const std::optional<XPlace> place = XPlaceOf(window);
-    if (!place) return;
-    const QPoint to = place->frame.topLeft() + by;
+// A drag of the title bar that puts the frame's corner at `to`: the window
+// manager moves the frame; without one the window is moved as the X server's
+// client.
+void DragTo(QWidget* window, QPoint to) {
     xcb_connection_t* c = Connection();
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (g_WindowManager) {
@@ -226,7 +188,19 @@ void Drag(QWidget* window, QPoint by) {
 
 void DragAll() {
     for (const auto& [name, window] : Shown())
-        if (window != FNav) Drag(window, kDrag);
+        if (window != FNav)
+            if (const std::optional<XPlace> place = XPlaceOf(window))
+                DragTo(window, place->frame.topLeft() + kDrag);
+}
+
+void DragAllIntoTheCorner() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const auto& [name, window] : Shown())
+        if (window != FNav)
+            if (const std::optional<XPlace> place = XPlaceOf(window))
+                DragTo(window, screen.bottomRight() - QPoint(kCornerGap, kCornerGap) -
+                                   QPoint(place->frame.width(), place->frame.height()) +
+                                   QPoint(1, 1));
 }
 
 void Messages() {
@@ -258,6 +232,15 @@ class Tour : public QObject {
             [] { RunCommands(); },
             [] {
                 Report("back");
+                DragAllIntoTheCorner();
+            },
+            [] {
+                Report("cornered");
+                CloseAll();
+            },
+            [] { RunCommands(); },
+            [] {
+                Report("again");
                 Messages();
                 CloseAll();
             },
