@@ -18,21 +18,12 @@
 #include "canvas/TaskPool.h"
 #include "canvas/ZlibStream.h"
 #include "platform/Clock.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using phxtest::kSanitized;
 
 constexpr size_t kBlock = vlm::kDeflateBlockBytes;
 

@@ -23,23 +23,13 @@
 #include "navigation/PlacemarkReader.h"
 #include "platform/WorkerJob.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/Utm35Settings.h"
 
 namespace {
 
-// An address-space limit leaves no room for the sanitizers' shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using phxtest::kSanitized;
 
 // The vertices of the model's polylines.
 size_t VertexCount(const TCanvasModel& model) {

@@ -52,30 +52,9 @@ std::string Epoch(int tenths, double north, double east, int quality = 4) {
     return Nmea(gga) + Nmea(std::string("$GNZDA,") + utc + ",07,03,2026,00,00");
 }
 
-using Row = std::vector<std::string>;
-
-std::vector<Row> Rows(const std::string& path) {
-    std::vector<Row> rows;
-    std::istringstream in(phxtest::ReadAll(path));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        Row row;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) row.push_back(cell);
-        rows.push_back(row);
-    }
-    return rows;
-}
+using Row = phxtest::CsvRow;
 
 enum Column { kEasting = 3, kNorthing = 4, kTrueDepth = 7, kRawDepth = 9, kGps = 14 };
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 platform::ScriptedDialogs& Boxes() {
     return dynamic_cast<platform::ScriptedDialogs&>(platform::dialogs());
@@ -128,7 +107,7 @@ TEST_F(SurveyDay, ARefusedSetIsSaidAtEveryStartAndGivesNoGreenFix) {
         Start();
         ASSERT_EQ(Boxes().messages.size(), boxes + 1);
         EXPECT_TRUE(Boxes().messages.back().startsWith(QString::fromStdString(said)));
-        EXPECT_EQ(Count(Messages(), said), static_cast<size_t>(session));
+        EXPECT_EQ(phxtest::CountOf(Messages(), said), static_cast<size_t>(session));
         Fix(0, 0);
         Depth(11.3);
         FNav->tMapTimer();
@@ -140,14 +119,15 @@ TEST_F(SurveyDay, ARefusedSetIsSaidAtEveryStartAndGivesNoGreenFix) {
         Later(1000);
     }
     // The rows leave the grid columns empty, and no XYZ row is made.
-    for (const Row& row : Rows(Csv())) {
+    for (const Row& row : phxtest::CsvRows(Csv())) {
         EXPECT_EQ(row[kEasting], "");
         EXPECT_EQ(row[kNorthing], "");
     }
     EXPECT_FALSE(fs::exists(Xyz()));
     // The record of each session, written after the check, names the verdict.
     const std::string record = phxtest::ReadAll(g_LogDir + DateStamp() + " Geodesy.txt");
-    EXPECT_EQ(Count(record, "Geodetic set: REFUSED: Flattening \"298.257\""), 2u) << record;
+    EXPECT_EQ(phxtest::CountOf(record, "Geodetic set: REFUSED: Flattening \"298.257\""), 2u)
+        << record;
 }
 
 TEST_F(SurveyDay, AnAbsurdDepthIsLoggedAsReceivedAndRefusedOncePerRun) {
@@ -164,15 +144,15 @@ TEST_F(SurveyDay, AnAbsurdDepthIsLoggedAsReceivedAndRefusedOncePerRun) {
     const std::string portLog = phxtest::ReadAll(g_LogDir + DateStamp() + " PHX_SBES_V3.log");
     for (const std::string& line : lines) EXPECT_NE(portLog.find(line), std::string::npos) << line;
     // Only the two real depths have rows.
-    const std::vector<Row> csv = Rows(Csv());
+    const std::vector<Row> csv = phxtest::CsvRows(Csv());
     ASSERT_EQ(csv.size(), 2u);
     EXPECT_EQ(csv[0][kRawDepth], "10");
     EXPECT_EQ(csv[1][kRawDepth], "10.5");
-    for (const Row& row : Rows(Xyz())) EXPECT_GT(std::stod(row[2]), -12) << row[2];
+    for (const Row& row : phxtest::CsvRows(Xyz())) EXPECT_GT(std::stod(row[2]), -12) << row[2];
     // Said once per run of such lines, in the log and the message window.
     const std::string refused = " m is refused: no sounder measures";
-    EXPECT_EQ(Count(Events(), refused), 2u) << Events();
-    EXPECT_EQ(Count(Messages(), refused), 2u);
+    EXPECT_EQ(phxtest::CountOf(Events(), refused), 2u) << Events();
+    EXPECT_EQ(phxtest::CountOf(Messages(), refused), 2u);
     EXPECT_NE(Events().find("Depth 1E25 m is refused"), std::string::npos) << Events();
 }
 
@@ -186,12 +166,12 @@ TEST_F(SurveyDay, ASilentTenHertzReceiverLeavesNoRowAtItsLastPlace) {
         Later(100);
         Depth(10 + i * 0.01);
     }
-    const std::vector<Row> csv = Rows(Csv());
+    const std::vector<Row> csv = phxtest::CsvRows(Csv());
     ASSERT_EQ(csv.size(), 10u);
     size_t fresh = 0;
     for (const Row& row : csv) fresh += row[kGps] == "4";
     EXPECT_EQ(fresh, 3u);  // 100, 200 and 300 ms after the last fix
-    EXPECT_EQ(Rows(Xyz()).size(), fresh);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh);
 }
 
 // A mark without a fresh fix is numbered and logged, says it has no
@@ -230,12 +210,12 @@ TEST_F(SurveyDay, AGapInTheFixesEndsTheTracksSegment) {
             FNav->tMapTimer();
         }
     };
-    run(0, 0, 4);      // east along N 0
-    Later(10000);      // ten seconds of silence, then on along N 9
+    run(0, 0, 4);  // east along N 0
+    Later(10000);  // ten seconds of silence, then on along N 9
     run(9, 12, 4);
     for (int k = 0; k < 15; ++k) Fix(12, 24, 0);  // a second and a half of quality 0
     FNav->tMapTimer();
-    run(18, 24, 4);    // and on along N 18
+    run(18, 24, 4);  // and on along N 18
     const int layer = FNav->fcad->FindLayer("track_fix");
     const std::vector<int32_t> lines = FNav->fcad->GetLayerShapeIds(layer);
     EXPECT_EQ(lines.size(), 9u);  // three segments of three lines
@@ -291,8 +271,8 @@ TEST_F(SurveyDay, AFullMediumTearsNoLineAndTheOutageIsLoggedAtItsTime) {
     FNav->btEventAdd->click();
     const std::string events = Events();
     // Whole lines only, each once.
-    EXPECT_EQ(Count(events, "Event No:1,"), 1u) << events;
-    EXPECT_EQ(Count(events, "Event No:2,"), 1u) << events;
+    EXPECT_EQ(phxtest::CountOf(events, "Event No:1,"), 1u) << events;
+    EXPECT_EQ(phxtest::CountOf(events, "Event No:2,"), 1u) << events;
     std::istringstream lines(events);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -305,7 +285,7 @@ TEST_F(SurveyDay, AFullMediumTearsNoLineAndTheOutageIsLoggedAtItsTime) {
     ASSERT_NE(start, std::string::npos) << events;
     EXPECT_LT(start, events.find("Sounding rows written again to "));
     // Every row is there once.
-    EXPECT_EQ(Rows(Csv()).size(), 4u);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).size(), 4u);
 }
 
 // Held through an outage over midnight, each line goes to its own day's log.
@@ -328,8 +308,7 @@ TEST_F(SurveyDay, LinesHeldOverMidnightGoToTheLogOfTheirDay) {
     EXPECT_NE(phxtest::ReadAll(before).find("Event lines cannot be written to "),
               std::string::npos);
     EXPECT_EQ(phxtest::ReadAll(after).find("Event No:1,"), std::string::npos);
-    EXPECT_NE(phxtest::ReadAll(after).find("Event No:2,Date & Time:2026-03-08"),
-              std::string::npos);
+    EXPECT_NE(phxtest::ReadAll(after).find("Event No:2,Date & Time:2026-03-08"), std::string::npos);
 }
 
 // A receiver plugged in after Start is taken as it comes, and said.
@@ -346,7 +325,7 @@ TEST_F(SurveyDay, AReceiverPluggedInAfterStartIsUsedWithoutStop) {
               std::string::npos);
     Fix(0, 0);
     Depth(10);
-    EXPECT_EQ(Rows(Xyz()).size(), 1u);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
 }
 
 // A flaky receiver that opens again and fails before its first byte is not
@@ -372,8 +351,8 @@ TEST_F(SurveyDay, AFlakyReceiverIsSaidBackOnlyWithItsLines) {
     ASSERT_TRUE(phxtest::PumpEventsUntil([] { return !FNav->ZGPS1->PortLost(); }, 5000));
     Fix(1, 0);
     Fix(1.25, 0);
-    EXPECT_EQ(Count(Events(), "GPS port COM3 reopened"), 1u);
-    EXPECT_EQ(Count(Events(), "GPS port COM3 lost: "), 1u);
+    EXPECT_EQ(phxtest::CountOf(Events(), "GPS port COM3 reopened"), 1u);
+    EXPECT_EQ(phxtest::CountOf(Events(), "GPS port COM3 lost: "), 1u);
     EXPECT_EQ(FGPS->GpsMemoColor(), 0xFFFFFFu);
 }
 

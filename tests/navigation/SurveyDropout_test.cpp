@@ -21,10 +21,10 @@
 #include "devices/ui/TFGPS.h"
 #include "foundation/EventLog.h"
 #include "navigation/CloseQuestion.h"
-#include "platform/Dialogs.h"
 #include "navigation/ui/StatusBar.h"
 #include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfRealtime.h"
+#include "platform/Dialogs.h"
 #include "tests/navigation/SurveyRig.h"
 #include "tests/support/Nmea.h"
 #include "tests/support/RunTool.h"
@@ -48,12 +48,14 @@ std::string Epoch(double north, double east, int quality = 4) {
     const double latMinutes = 21 + north / 1852;
     const double lonMinutes = 1 - east / (1852 * std::cos(42.35 * 3.141592653589793 / 180));
     char gga[128];
-    std::snprintf(gga, sizeof gga, "$GNGGA,120000.00,42%010.7f,N,071%010.7f,W,%d,12,0.8,12.300,M,"
-                  "35.100,M,1.0,0001", latMinutes, lonMinutes, quality);
+    std::snprintf(gga, sizeof gga,
+                  "$GNGGA,120000.00,42%010.7f,N,071%010.7f,W,%d,12,0.8,12.300,M,"
+                  "35.100,M,1.0,0001",
+                  latMinutes, lonMinutes, quality);
     return Nmea(gga) + Nmea("$GNZDA,120000.00,07,03,2026,00,00");
 }
 
-using Row = std::vector<std::string>;
+using Row = phxtest::CsvRow;
 
 platform::ScriptedDialogs& Dialogs() {
     return dynamic_cast<platform::ScriptedDialogs&>(platform::dialogs());
@@ -73,30 +75,8 @@ void BlockFolder(const std::string& path, bool blocked) {
     }
 }
 
-// The rows of a CSV file without its header.
-std::vector<Row> Rows(const std::string& path) {
-    std::vector<Row> rows;
-    std::istringstream in(phxtest::ReadAll(path));
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        Row row;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) row.push_back(cell);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // Columns of the raw depth CSV.
 enum Column { kLat = 1, kLon = 2, kEasting = 3, kNorthing = 4, kGps = 14 };
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 class SurveyDropout : public phxtest::SurveyRig {
   protected:
@@ -130,10 +110,10 @@ class SurveyDropout : public phxtest::SurveyRig {
     // a GGA that is now's.
     void ExpectNoFix(const char* when, const std::string& satellites = "---") {
         SCOPED_TRACE(when);
-        EXPECT_EQ(g_Survey.PositionStatusText.rfind("No Fix | Spd: --- kn | SV: " + satellites +
-                                                        " | Ant: --- m | Tide: --- m",
-                                                    0),
-                  0u)
+        EXPECT_EQ(
+            g_Survey.PositionStatusText.rfind(
+                "No Fix | Spd: --- kn | SV: " + satellites + " | Ant: --- m | Tide: --- m", 0),
+            0u)
             << g_Survey.PositionStatusText;
         EXPECT_EQ(g_Survey.FixQuality, 0);
         EXPECT_EQ(fRealtime->Fixed->text(), "0");
@@ -161,15 +141,15 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     FNav->tMapTimer();
     ExpectRtkFix("with a fix");
     Depth(10);
-    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    ASSERT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
 
     // The receiver falls silent while the sounder goes on at 20 Hz.
     for (int i = 0; i < 60; ++i) {
         Later(50);
         Depth(10 + i * 0.01);
     }
-    std::vector<Row> csv = Rows(Csv());
-    std::vector<Row> xyz = Rows(Xyz());
+    std::vector<Row> csv = phxtest::CsvRows(Csv());
+    std::vector<Row> xyz = phxtest::CsvRows(Xyz());
     ASSERT_EQ(csv.size(), 61u);
     // Exactly the rows of the first two seconds are fresh: they, and only
     // they, have the quality and an XYZ row.
@@ -188,37 +168,37 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     Depth(11);
     FNav->tMapTimer();
     ExpectRtkFix("the fix back");
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 1);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 1);
     // The receiver says it has no fix, and gives a position all the same:
     // though the last fix is young, neither stands for the next depth.
     Later(50);
     Fix(1.5, 0, 0);
     Depth(11.2);
-    EXPECT_EQ(Rows(Csv()).back()[kGps], "0");
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 1);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).back()[kGps], "0");
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 1);
     FNav->tMapTimer();
     ExpectNoFix("a GGA without a fix", "12");
     ReportIdle();
     ExpectNoFix("idle");
     Later(50);
     Depth(11.5);
-    EXPECT_EQ(Rows(Csv()).back()[kGps], "0");
-    EXPECT_EQ(Rows(Csv()).back()[kLat], "0.0000000000");
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 1);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).back()[kGps], "0");
+    EXPECT_EQ(phxtest::CsvRows(Csv()).back()[kLat], "0.0000000000");
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 1);
 
     // The device goes away: the next depth, within two seconds of the last
     // fix, has no fresh position all the same.
     Later(50);
     Fix(2, 0);
     Depth(12);
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 2);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 2);
     gnss->CloseMaster();
     ASSERT_TRUE(phxtest::PumpEventsUntil([] { return FNav->ZGPS1->PortLost(); }, 5000));
     ExpectNoFix("the device gone");
     Later(50);
     Depth(12.5);
-    EXPECT_EQ(Rows(Csv()).back()[kGps], "0");
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 2);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).back()[kGps], "0");
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 2);
     FNav->tMapTimer();
     ExpectNoFix("the device gone, a tick later");
     // The sounder's lines do not take the loss out of the status bar, and
@@ -239,16 +219,16 @@ TEST_F(SurveyDropout, NoRowTakesAPositionThatIsNotFresh) {
     Depth(13);
     FNav->tMapTimer();
     ExpectRtkFix("the device back");
-    EXPECT_EQ(Rows(Csv()).back()[kGps], "4");
-    EXPECT_EQ(Rows(Xyz()).size(), fresh + 3);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).back()[kGps], "4");
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), fresh + 3);
     EXPECT_TRUE(
         phxtest::PumpEventsUntil([&] { return Panel5().rfind("$SDDPT,13.00", 0) == 0; }, 5000))
         << Panel5();
     // Said once, in the event log and the message window.
     const std::string lost = "GPS port COM3 lost: ";
-    EXPECT_EQ(Count(Events(), lost), 1u);
-    EXPECT_EQ(Count(FMsg->Msg->toPlainText().toStdString(), lost), 1u);
-    EXPECT_EQ(Count(Events(), "GPS is idle!"), 1u);  // the report before the loss
+    EXPECT_EQ(phxtest::CountOf(Events(), lost), 1u);
+    EXPECT_EQ(phxtest::CountOf(FMsg->Msg->toPlainText().toStdString(), lost), 1u);
+    EXPECT_EQ(phxtest::CountOf(Events(), "GPS is idle!"), 1u);  // the report before the loss
     Stop();
     ExpectNoFix("stopped");
     // Nor does the last depth stay, green, once the sounder is closed.
@@ -262,8 +242,8 @@ TEST_F(SurveyDropout, TheSpeedShowsAgainWithTheFirstFreshFix) {
     CreateWindows();
     const auto epoch = [&](double knots, int quality) {
         char rmc[96];
-        std::snprintf(rmc, sizeof rmc, "$GNRMC,120000.00,A,4221.0000,N,07101.0000,W,%.1f,90.0,070326,,,A",
-                      knots);
+        std::snprintf(rmc, sizeof rmc,
+                      "$GNRMC,120000.00,A,4221.0000,N,07101.0000,W,%.1f,90.0,070326,,,A", knots);
         std::string why;
         ASSERT_TRUE(Feed(Gnss, Nmea(rmc), 1, why)) << why;
         Fix(0, 0, quality);
@@ -299,7 +279,7 @@ TEST_F(SurveyDropout, AStartWhoseGnssPortFailsMakesNoXyzRow) {
     FNav->tMapTimer();
     Depth(10);
     Stop();
-    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    ASSERT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
 
     // The receiver's port is gone before the next Start: the sounder runs
     // on, and nothing of the last session's fix stands for its depths.
@@ -311,7 +291,7 @@ TEST_F(SurveyDropout, AStartWhoseGnssPortFailsMakesNoXyzRow) {
         Later(50);
         Depth(10 + i * 0.01);
     }
-    const std::vector<Row> csv = Rows(Csv());
+    const std::vector<Row> csv = phxtest::CsvRows(Csv());
     ASSERT_EQ(csv.size(), 21u);
     for (size_t i = 1; i < csv.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -319,7 +299,7 @@ TEST_F(SurveyDropout, AStartWhoseGnssPortFailsMakesNoXyzRow) {
         EXPECT_EQ(csv[i][kLat], "0.0000000000");
         EXPECT_EQ(csv[i][kEasting], "");  // no grid position: no grid origin either
     }
-    EXPECT_EQ(Rows(Xyz()).size(), 1u);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
     ExpectNoFix("a Start without the GNSS port");
     Stop();
 }
@@ -337,8 +317,8 @@ TEST_F(SurveyDropout, EveryRowTakesItsOwnFix) {
         }
         if (k % 5 == 0) FNav->tMapTimer();
     }
-    const std::vector<Row> csv = Rows(Csv());
-    const std::vector<Row> xyz = Rows(Xyz());
+    const std::vector<Row> csv = phxtest::CsvRows(Csv());
+    const std::vector<Row> xyz = phxtest::CsvRows(Xyz());
     ASSERT_EQ(csv.size(), 60u);
     ASSERT_EQ(xyz.size(), csv.size());
     std::string points;
@@ -380,7 +360,7 @@ TEST_F(SurveyDropout, StopAndStartLeaveTwoTracksNotJoined) {
     session(8, 21);
     const int layer = FNav->fcad->FindLayer("track_fix");
     const std::vector<int32_t> lines = FNav->fcad->GetLayerShapeIds(layer);
-    ASSERT_EQ(lines.size(), 14u);  // seven segments a session
+    ASSERT_EQ(lines.size(), 14u);                    // seven segments a session
     const double split = g_Survey.GridNorthing - 4;  // between the two tracks
     int south = 0, north = 0;
     for (const int32_t id : lines) {
@@ -400,7 +380,7 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     Fix(0, 0);
     Depth(9);
     Stop();
-    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    ASSERT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
 
     // The inverse flattening typed for the flattening.
     FGPS->edIF->setText("298.257");
@@ -414,10 +394,10 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     }
     const std::string said =
         "The geodetic parameters cannot be used: Flattening \"298.257\" must lie between 0 and 0.1";
-    EXPECT_EQ(Count(Events(), said), 1u);
-    EXPECT_EQ(Count(FMsg->Msg->toPlainText().toStdString(), said), 1u);
-    EXPECT_EQ(Rows(Xyz()).size(), 1u);
-    const std::vector<Row> csv = Rows(Csv());
+    EXPECT_EQ(phxtest::CountOf(Events(), said), 1u);
+    EXPECT_EQ(phxtest::CountOf(FMsg->Msg->toPlainText().toStdString(), said), 1u);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
+    const std::vector<Row> csv = phxtest::CsvRows(Csv());
     ASSERT_EQ(csv.size(), 6u);
     for (size_t i = 1; i < csv.size(); ++i) {  // after the good session's row
         EXPECT_EQ(csv[i][kEasting], "");
@@ -434,7 +414,7 @@ TEST_F(SurveyDropout, ARefusedGeodeticSetIsSaidOnceAndMakesNoGridPosition) {
     Start();
     Fix(6, 0);
     Depth(9.6);
-    EXPECT_EQ(Rows(Xyz()).size(), 2u);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 2u);
     Stop();
 }
 
@@ -448,7 +428,7 @@ TEST_F(SurveyDropout, ACancelAtAFailingCloseKeepsTheSurveyRunning) {
     Depth(10);
     BlockFolder(g_ProjectDir, true);
     const std::string portLog = g_LogDir + DateStamp() + " PHX_GNSS_V3.log";
-    const size_t logged = Count(phxtest::ReadAll(portLog), "$GNGGA");
+    const size_t logged = phxtest::CountOf(phxtest::ReadAll(portLog), "$GNGGA");
     Dialogs().messages.clear();
     Dialogs().answers = {platform::idCancel};
     EXPECT_FALSE(FNav->close());
@@ -461,10 +441,10 @@ TEST_F(SurveyDropout, ACancelAtAFailingCloseKeepsTheSurveyRunning) {
     Later(100);
     Fix(1, 0);
     Depth(11);
-    EXPECT_EQ(Rows(Csv()).size(), 2u);
-    EXPECT_EQ(Rows(Xyz()).size(), 2u);
+    EXPECT_EQ(phxtest::CsvRows(Csv()).size(), 2u);
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 2u);
     EXPECT_TRUE(phxtest::PumpEventsUntil(
-        [&] { return Count(phxtest::ReadAll(portLog), "$GNGGA") == logged + 1; }, 5000));
+        [&] { return phxtest::CountOf(phxtest::ReadAll(portLog), "$GNGGA") == logged + 1; }, 5000));
     for (const char* said : {"Disconnected", "lost", "Realtime STOPPED"})
         EXPECT_EQ(Events().find(said), std::string::npos) << said;
 
@@ -484,7 +464,7 @@ TEST_F(SurveyDropout, RowsTheCloseCannotWriteAreAskedAboutAndOnlyRealLossesRecor
     Start();
     Fix(0, 0);
     Depth(10);
-    ASSERT_EQ(Rows(Xyz()).size(), 1u);
+    ASSERT_EQ(phxtest::CsvRows(Xyz()).size(), 1u);
     const std::string record = LossRecordPath(SettingsFilePath());
     BlockFolder(g_XyzDir, true);
     for (int k = 1; k <= 3; ++k) {
@@ -507,7 +487,7 @@ TEST_F(SurveyDropout, RowsTheCloseCannotWriteAreAskedAboutAndOnlyRealLossesRecor
     Later(100);
     Fix(4, 0);
     Depth(14);
-    EXPECT_EQ(Rows(Xyz()).size(), 5u);  // the held ones first
+    EXPECT_EQ(phxtest::CsvRows(Xyz()).size(), 5u);  // the held ones first
 
     BlockFolder(g_XyzDir, true);
     for (int k = 5; k <= 6; ++k) {
@@ -521,8 +501,7 @@ TEST_F(SurveyDropout, RowsTheCloseCannotWriteAreAskedAboutAndOnlyRealLossesRecor
     ASSERT_EQ(Dialogs().messages.size(), 1);  // said once, in the close box
     EXPECT_TRUE(Dialogs().messages[0].startsWith("2 sounding rows could not be written"));
     EXPECT_TRUE(Dialogs().messages[0].contains(QString::fromStdString(record)));
-    EXPECT_NE(phxtest::ReadAll(record).find(LossRecordText({2, 0, 0}, g_DayDir)),
-              std::string::npos)
+    EXPECT_NE(phxtest::ReadAll(record).find(LossRecordText({2, 0, 0}, g_DayDir)), std::string::npos)
         << phxtest::ReadAll(record);
     BlockFolder(g_XyzDir, false);
 }

@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QTimer>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "devices/TPlovanSerialGPS.h"
 #include "foundation/DayPaths.h"
@@ -33,12 +35,36 @@ inline const std::string kSurveyGoldenDir = std::string(PHX_TEST_DATA_DIR) + "/s
 
 // The clock as a UTC date and time, and back.
 inline QDateTime AsQDateTime(const platform::DateTime& t) {
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, t.millisecond),
-                     Qt::UTC);
+    return QDateTime(QDate(t.year, t.month, t.day),
+                     QTime(t.hour, t.minute, t.second, t.millisecond), Qt::UTC);
 }
 inline platform::DateTime FromQDateTime(const QDateTime& q) {
-    return {q.date().year(),    q.date().month(),  q.date().day(),       q.time().hour(),
+    return {q.date().year(),   q.date().month(),  q.date().day(), q.time().hour(),
             q.time().minute(), q.time().second(), q.time().msec()};
+}
+
+// The rows of a CSV file without its header, split at the commas.
+using CsvRow = std::vector<std::string>;
+inline std::vector<CsvRow> CsvRows(const std::string& path) {
+    std::vector<CsvRow> rows;
+    std::istringstream in(ReadAll(path));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        CsvRow row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) row.push_back(cell);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// How often `part` stands in `text`.
+inline size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 class SurveyRig : public ::testing::Test {
@@ -103,8 +129,8 @@ class SurveyRig : public ::testing::Test {
         expected[port] += lines;
         if (PumpEventsUntil([&] { return handled[port] >= expected[port]; }, kHandledWithinMs))
             return true;
-        why = std::to_string(handled[port]) + " lines handled, " +
-              std::to_string(expected[port]) + " expected";
+        why = std::to_string(handled[port]) + " lines handled, " + std::to_string(expected[port]) +
+              " expected";
         return false;
     }
     // One GNSS idle report, as the reader's idle timer makes it.
