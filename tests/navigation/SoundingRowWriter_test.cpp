@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/FilePermissions.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/TempHome.h"
 
@@ -135,8 +136,10 @@ TEST_F(RowWriter, NumberedNamesTakenByFoldersToo) {
     EXPECT_EQ(writer.LastTarget(), dir + "2026-12-10 Coordinates_2.csv");
 }
 
-TEST_F(RowWriter, ReadOnlyFileDivertsUnlessRoot) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+TEST_F(RowWriter, ReadOnlyFileDiverts) {
+    // As root too: the thread writes without the capability to pass the mode.
+    const phxtest::FilePermissionsApply permissions;
+    ASSERT_TRUE(permissions.apply());
     phxtest::WriteAll(path, "H\r\n");
     fs::permissions(path, fs::perms::owner_read);
     EXPECT_TRUE(writer.Write(path, "r1"));

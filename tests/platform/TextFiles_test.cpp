@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/Fifo.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TempHome.h"
 
 using namespace platform;
@@ -69,7 +70,7 @@ TEST(TextFiles, AtomicWriteReplacesTheWholeFile) {
 
 // The guarded reader: a regular file within the bound is read whole; every
 // other thing is refused before a byte is read, with the reason a message
-// gives. Each case works as root (no permission is skipped there).
+// gives.
 TEST(TextFiles, ReadRegularFileRefusesAllButARegularFileWithinItsBound) {
     namespace fs = std::filesystem;
     phxtest::TempHome home;
@@ -98,8 +99,10 @@ TEST(TextFiles, ReadRegularFileRefusesAllButARegularFileWithinItsBound) {
         {h + "io-error", FileReadStatus::Unreadable, "input/output error"},
         {h + "locked.txt", FileReadStatus::Unreadable, "permission denied"},
     };
+    // As root too: the thread reads without the capability to pass a mode.
+    const phxtest::FilePermissionsApply permissions;
+    ASSERT_TRUE(permissions.apply());
     for (const auto& c : cases) {
-        if (c.reason == "permission denied" && ::getuid() == 0) continue;
         std::string bytes = "stale";
         const FileReadResult read = ReadRegularFile(c.path, bytes, 5);
         EXPECT_EQ(read.status, c.status) << c.path;
