@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "devices/NTRIPProtocol.h"
+#include "devices/OutputPortWriter.h"
 #include "devices/TPlovanNTRIPClient.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
@@ -72,24 +73,39 @@ void TNTRIPWorkerThread::PostLog(const std::string& message) {
 void TNTRIPWorkerThread::ForwardRtcm(const char* bytes, int32_t count) {
     FClient->FBytesReceived += count;
     FClient->AppendRawData(bytes, static_cast<size_t>(count));
+    const std::string_view chunk(bytes, static_cast<size_t>(count));
+    Receiver receiver = Receiver::GnssPort;
     bool written = false;
-    if (FClient->FForwardToSerial.load() && count > 0) {
-        if (const auto port = FClient->SerialHandle()) {
-            port->Write(bytes, static_cast<size_t>(count));
-            written = true;
+    const TPlovanNTRIPClient::ForwardTarget target = FClient->Target();
+    if (target.output) {
+        receiver = Receiver::OutputPort;
+        if (!chunk.empty()) {
+            const auto result = target.output->Enqueue(chunk);
+            written = result == devices::OutputPortWriter::Result::Queued;
+            // One line per run of losses: the port is slower than the stream.
+            if (result == devices::OutputPortWriter::Result::DroppedFirst)
+                PostLog("Output port too slow - data dropped");
         }
+    } else if (target.gnss && !chunk.empty()) {
+        target.gnss->Write(chunk);
+        written = true;
     }
     FPendingData = bytes;
     FPendingLength = count;
-    HandOver(bytes, count, written);
+    HandOver(bytes, count, receiver, written);
 }
 
-void TNTRIPWorkerThread::HandOver(const char* bytes, int32_t count, bool written) {
+void TNTRIPWorkerThread::HandOver(const char* bytes, int32_t count, Receiver receiver,
+                                  bool written) {
     const auto size = static_cast<size_t>(count);
     if (FClient->QueuedDataBytes() + size > dataQueueLimit_) {
         ++leftOutChunks_;
         leftOutBytes_ += count;
         if (written) leftOutWritten_ += count;
+        if (receiver == Receiver::OutputPort)
+            leftOutToOutput_ += count;
+        else
+            leftOutToGnss_ += count;
         return;
     }
     SayLeftOut();
@@ -98,14 +114,17 @@ void TNTRIPWorkerThread::HandOver(const char* bytes, int32_t count, bool written
 
 void TNTRIPWorkerThread::SayLeftOut() {
     if (leftOutChunks_ == 0) return;
-    const std::string port = leftOutWritten_ == leftOutBytes_ ? "all of them"
-                             : leftOutWritten_ == 0
-                                 ? "none of them"
-                                 : platform::IntToStr(leftOutWritten_) + " bytes of them";
+    const std::string share = leftOutWritten_ == leftOutBytes_ ? "all of them"
+                              : leftOutWritten_ == 0
+                                  ? "none of them"
+                                  : platform::IntToStr(leftOutWritten_) + " bytes of them";
+    const char* const port = leftOutToOutput_ == 0 ? "the GNSS port"
+                             : leftOutToGnss_ == 0 ? "the output port"
+                                                   : "the GNSS and output ports";
     PostLog("Program busy: " + platform::IntToStr(leftOutBytes_) + " bytes of correction data (" +
-            platform::IntToStr(leftOutChunks_) + " chunks) not shown in the NTRIP window; " + port +
-            " written to the GNSS port");
-    leftOutChunks_ = leftOutBytes_ = leftOutWritten_ = 0;
+            platform::IntToStr(leftOutChunks_) + " chunks) not shown in the NTRIP window; " +
+            share + " written to " + port);
+    leftOutChunks_ = leftOutBytes_ = leftOutWritten_ = leftOutToGnss_ = leftOutToOutput_ = 0;
 }
 
 std::string TNTRIPWorkerThread::BuildGGA(double latitude, double longitude, double altitude) const {

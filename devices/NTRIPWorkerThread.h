@@ -1,9 +1,10 @@
 // The one worker thread of an NTRIP connection attempt: it connects to the
 // caster, sends the request and the GGA uploads, reads the answer, writes
-// the stream to the GNSS port and hands status, log lines, data and the
-// source table to the GUI thread through the client's queue of calls,
-// without waiting for them: a GUI thread held up never holds up the
-// corrections. It never touches a window.
+// the stream to the receiver (the GNSS port, or the writer of a second
+// output port) and hands status, log lines, data and the source table to
+// the GUI thread through the client's queue of calls, without waiting for
+// them: a GUI thread held up never holds up the corrections. It never
+// touches a window.
 //
 // The worker copies the client's connection settings when it is created, so
 // the GUI may change them while it runs. It is created suspended (Start()
@@ -52,9 +53,11 @@ class TNTRIPWorkerThread {
     void PostStatus(int32_t status, const std::string& message,
                     TNTRIPRetry retry = TNTRIPRetry::OnDisconnect);
     void PostLog(const std::string& message);
+    // Writes the chunk to the receiver, then hands it over.
     void ForwardRtcm(const char* bytes, int32_t count);
+    enum class Receiver { GnssPort, OutputPort };
     // Queues the chunk for OnData, or counts it while the queue is full.
-    void HandOver(const char* bytes, int32_t count, bool written);
+    void HandOver(const char* bytes, int32_t count, Receiver receiver, bool written);
     // Logs the chunks HandOver left out, once.
     void SayLeftOut();
     std::string BuildGGA(double latitude, double longitude, double altitude) const;
@@ -71,9 +74,10 @@ class TNTRIPWorkerThread {
     int receiveTimeoutMs_, sendTimeoutMs_, connectTimeoutMs_, ggaSecondMs_;
     size_t dataQueueLimit_;
 
-    // Chunks not handed to OnData while its queue was full, and the bytes
-    // of them written to the GNSS port.
+    // Chunks not handed to OnData while its queue was full, the bytes of
+    // them written to the receiver, and the bytes meant for each port.
     int64_t leftOutChunks_ = 0, leftOutBytes_ = 0, leftOutWritten_ = 0;
+    int64_t leftOutToGnss_ = 0, leftOutToOutput_ = 0;
 
     TNTRIPSocket FSocket;
     std::atomic<bool> FStopping{false};

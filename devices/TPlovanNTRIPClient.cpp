@@ -100,6 +100,24 @@ std::shared_ptr<platform::SerialPort> TPlovanNTRIPClient::SerialHandle() const {
     return FSerialHandle;
 }
 
+void TPlovanNTRIPClient::SetOutputWriter(std::shared_ptr<devices::OutputPortWriter> writer) {
+    std::lock_guard lock(serialMutex_);
+    FForwardToSerial = writer == nullptr;
+    outputWriter_ = std::move(writer);
+}
+
+std::shared_ptr<devices::OutputPortWriter> TPlovanNTRIPClient::OutputWriter() const {
+    std::lock_guard lock(serialMutex_);
+    return outputWriter_;
+}
+
+TPlovanNTRIPClient::ForwardTarget TPlovanNTRIPClient::Target() const {
+    std::lock_guard lock(serialMutex_);
+    if (outputWriter_) return {outputWriter_, nullptr};
+    if (FForwardToSerial.load()) return {nullptr, FSerialHandle};
+    return {};
+}
+
 void TPlovanNTRIPClient::SetPosition(double latitude, double longitude, double altitude) {
     if (FUseManualPosition) return;
     {

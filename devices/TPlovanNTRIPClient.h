@@ -13,10 +13,12 @@
 //
 // The worker never waits for the GUI thread: statuses, log lines, the source
 // table and each received chunk are queued for it in order, and the chunk
-// goes to the GNSS port first. While more than FDataQueueLimit received
-// bytes wait for OnData (the GUI thread held up for minutes), further
-// chunks still go to the port but not to OnData, and a log line says how
-// many bytes were left out once the queue has room again.
+// goes to the receiver first: to the output writer when the owner has handed
+// one over (a second port of its own), else to the GNSS port while
+// FForwardToSerial is set. While more than FDataQueueLimit received bytes
+// wait for OnData (the GUI thread held up for minutes), further chunks still
+// go to the receiver but not to OnData, and a log line says how many bytes
+// were left out once the queue has room again.
 //
 // Failures are statuses and log lines, never message boxes. A connection
 // that ends (closed, or silent for the receive time-out) and a failed lookup
@@ -43,6 +45,9 @@ class TNTRIPWorkerThread;
 enum class TNTRIPRetry;
 namespace platform {
 class SerialPort;
+}
+namespace devices {
+class OutputPortWriter;
 }
 
 enum TNTRIPClientStatus : int32_t {
@@ -116,6 +121,12 @@ class TPlovanNTRIPClient : public QObject {
     void Disconnect();
     void FetchSourceTable();
     void SetSerialHandle(std::shared_ptr<platform::SerialPort> port);
+    // The writer of the owner's second output port: from now on the worker
+    // hands every chunk to it instead of the GNSS port (FForwardToSerial is
+    // cleared in the same step, so no chunk goes to both or to neither).
+    // Null hands the stream back to the GNSS port. The worker may still hold
+    // the old writer for the chunk in hand; close its port to drop that.
+    void SetOutputWriter(std::shared_ptr<devices::OutputPortWriter> writer);
     void SetPosition(double latitude, double longitude, double altitude);
     // The position the surveyor typed: stored whatever FUseManualPosition says.
     void SetManualPosition(double latitude, double longitude);
@@ -126,6 +137,7 @@ class TPlovanNTRIPClient : public QObject {
     // A copy of the last 8192 stream bytes (FRawData), every byte value kept.
     std::string RawData() const;
     std::shared_ptr<platform::SerialPort> SerialHandle() const;
+    std::shared_ptr<devices::OutputPortWriter> OutputWriter() const;
     // A worker exists: the last Connect started one (it may have ended since).
     bool HasWorker() const { return FThread != nullptr; }
     // A connection to a mount point is being made (not up yet), or a retry
@@ -158,14 +170,23 @@ class TPlovanNTRIPClient : public QObject {
     };
     PositionFix Position() const;
     platform::SyncCall& Sync() { return sync_; }
+    // Where the worker writes a chunk: the output writer when one is set,
+    // else the GNSS port when forwarding is on (both read in one step).
+    struct ForwardTarget {
+        std::shared_ptr<devices::OutputPortWriter> output;
+        std::shared_ptr<platform::SerialPort> gnss;
+    };
+    ForwardTarget Target() const;
 
     mutable std::mutex positionMutex_;
     double FLatitude = 0;  // signed degrees
     double FLongitude = 0;
     double FAltitude = 0;  // metres
 
+    // Guards both receivers, so that the worker never sees a hand-over half done.
     mutable std::mutex serialMutex_;
     std::shared_ptr<platform::SerialPort> FSerialHandle;
+    std::shared_ptr<devices::OutputPortWriter> outputWriter_;
 
     mutable std::mutex rawMutex_;
     std::string FRawData;

@@ -7,11 +7,13 @@
 // received corrections, and shows itself again when the corrections stop or
 // the connection is lost. Closing only hides it; the connection goes on.
 //
-// Every received chunk is forwarded to the output port (when one of its own
-// is chosen) through a writer thread, and watched for a change of reference
-// station (1005/1006 frames with a valid CRC), which goes to the log and to
-// the current day's events file. "RTCM Parsing" writes the report of the last
-// received bytes into the RTCM report window.
+// When a port of its own is chosen, the window opens it with a writer
+// thread and hands the writer to the client, whose worker forwards every
+// received chunk to it directly. Each chunk reaches the window afterwards
+// and is watched for a change of reference station (1005/1006 frames with a
+// valid CRC), which goes to the log and to the current day's events file.
+// "RTCM Parsing" writes the report of the last received bytes into the RTCM
+// report window.
 //
 // GUI thread only. Controls carry their layout names as object names.
 #pragma once
@@ -163,13 +165,12 @@ class TfrmNTRIPSettings : public QDialog {
     void UpdatePositionControls();
     void OpenOutputPort();
     void CloseOutputPort();
-    void WriteToOutputPort(const char* bytes, int32_t count);
     void CopyCasterSettingsToClient();
     void AnnounceAttachedPort();
 
     std::shared_ptr<platform::SerialPort> FOutputHandle;
-    std::unique_ptr<devices::OutputPortWriter> FOutputWriter;
-    std::vector<devices::NtripProfileEntry> FProfileEntries;  // after "<New Profile>"
+    std::shared_ptr<devices::OutputPortWriter> FOutputWriter;  // shared with the client's worker
+    std::vector<devices::NtripProfileEntry> FProfileEntries;   // after "<New Profile>"
     std::chrono::steady_clock::time_point FLastDataTime;
     rtcm3::BaseStationWatch FBaseWatch;
     MonotonicClock FMonotonicClock;

@@ -54,7 +54,6 @@ void TfrmNTRIPSettings::OpenOutputPort() {
         AddLog("Output enabled: Using GPS input port");
         return;
     }
-    if (FClient) FClient->FForwardToSerial = false;
     const std::string name = boxOutputPort->itemText(index).toStdString();
     platform::SerialSettings settings;
     settings.baudRate = devices::OutputBaudRate(boxOutputBaud->currentIndex());
@@ -71,15 +70,22 @@ void TfrmNTRIPSettings::OpenOutputPort() {
         return;
     }
     FOutputHandle = port;
-    FOutputWriter = std::make_unique<devices::OutputPortWriter>(port);
+    FOutputWriter = std::make_shared<devices::OutputPortWriter>(port);
+    // From here the client's worker writes every chunk to this port itself
+    // (and no longer to the GNSS port), whatever holds up the GUI thread.
+    if (FClient) FClient->SetOutputWriter(FOutputWriter);
     FOutputEnabled = true;
     AddLog("Output port opened: " + name + " @ " + platform::IntToStr(settings.baudRate));
 }
 
 void TfrmNTRIPSettings::CloseOutputPort() {
     if (FOutputHandle) {
-        // The port closes first: a write stalled on it gives up at once, so
-        // the writer thread ends without the GUI waiting out its bound.
+        // The stream goes back to the GNSS port before this port closes; a
+        // chunk the worker already had in hand for it is dropped by the
+        // closed port. The port closes before the writer goes: a write
+        // stalled on it gives up at once, so the writer thread ends without
+        // the GUI waiting out its bound.
+        if (FClient) FClient->SetOutputWriter(nullptr);
         FOutputHandle->Close();
         FOutputWriter.reset();
         FOutputHandle.reset();
@@ -93,20 +99,11 @@ bool TfrmNTRIPSettings::DrainOutput(int timeoutMs) {
     return !FOutputWriter || FOutputWriter->Drain(timeoutMs);
 }
 
-void TfrmNTRIPSettings::WriteToOutputPort(const char* bytes, int32_t count) {
-    if (!FOutputEnabled || boxOutputPort->currentIndex() == 0 || !FOutputHandle || !FOutputWriter)
-        return;
-    // A slow port loses whole chunks rather than holding up the GUI thread
-    // (and with it the serial readers); one line per run of losses.
-    const auto result = FOutputWriter->Enqueue(std::string_view(bytes, static_cast<size_t>(count)));
-    if (result == devices::OutputPortWriter::Result::DroppedFirst)
-        AddLog("Output port too slow - data dropped");
-}
-
+// The chunk has already gone to the receiver from the client's worker (to
+// the GNSS port or to this window's output port); here it is only watched.
 void TfrmNTRIPSettings::ClientDataReceived(const char* bytes, int32_t count) {
     FLastDataTime = FMonotonicClock();
     if (count <= 0) return;
-    if (FOutputEnabled && FOutputHandle) WriteToOutputPort(bytes, count);
     for (const rtcm3::BaseStation& station :
          FBaseWatch.Observe(std::string_view(bytes, static_cast<size_t>(count)))) {
         AddLog(rtcm3::BaseStationText(station));

@@ -17,11 +17,13 @@
 #include "devices/TPlovanNTRIPClient.h"
 #include "platform/SerialPort.h"
 #include "tests/support/FakeCaster.h"
+#include "tests/support/HeldStream.h"
 #include "tests/support/NTRIPRecorder.h"
 #include "tests/support/Pty.h"
 #include "tests/support/TempHome.h"
 
 using phxtest::FakeCaster;
+using phxtest::PatternBytes;
 using phxtest::PumpEventsFor;
 using phxtest::PumpEventsUntil;
 
@@ -38,12 +40,6 @@ const char* const kUserPassRequest =
     "User-Agent: NTRIP PlovanNTRIPClient/1.0\r\n"
     "Authorization: Basic dXNlcjpwYXNz\r\n"
     "\r\n";
-
-std::string Pattern(size_t n) {
-    std::string bytes(n, '\0');
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-    return bytes;
-}
 
 // The client, its recorded events and a pty as the GNSS port.
 struct Rig {
@@ -166,7 +162,7 @@ TEST(NTRIPClient, IcyAnswerWithDataInOneChunk) {
 }
 
 TEST(NTRIPClient, StreamStartsAfterTheBlankLineOfAnHttpHeader) {
-    const std::string payload = Pattern(3000);
+    const std::string payload = PatternBytes(3000);
     FakeCaster caster([&](FakeCaster::Connection& c) {
         if (!c.ReadRequest()) return;
         c.Send("HTTP/1.1 200 OK\r\nServer: test\r\nContent-Type: gnss/data\r\n\r\n" + payload);
@@ -424,7 +420,7 @@ TEST(NTRIPClient, AHeldGgaStartsTheIntervalAnew) {
 }
 
 TEST(NTRIPClient, RawDataKeepsTheLast8192Bytes) {
-    const std::string payload = Pattern(9000);
+    const std::string payload = PatternBytes(9000);
     FakeCaster caster([&](FakeCaster::Connection& c) {
         if (!c.ReadRequest()) return;
         c.Send("ICY 200 OK\r\n");
@@ -446,7 +442,6 @@ TEST(NTRIPClient, RawDataKeepsTheLast8192Bytes) {
 // OnData goes without them, and the log says how many bytes it missed
 // before the next chunk is raised.
 TEST(NTRIPClient, TheReceiverGetsEveryByteWhileTheGuiThreadIsBlocked) {
-    const std::string payload = Pattern(60000), tail = "tail of the stream";
     const struct {
         const char* what;
         size_t limit;
@@ -456,22 +451,10 @@ TEST(NTRIPClient, TheReceiverGetsEveryByteWhileTheGuiThreadIsBlocked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<bool> go{false}, more{false};
-        const auto waitFor = [](const std::atomic<bool>& flag) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!flag && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        FakeCaster caster([&](FakeCaster::Connection& connection) {
-            if (!connection.ReadRequest()) return;
-            connection.Send("ICY 200 OK\r\n");
-            waitFor(go);
-            connection.SendInPieces(payload, 1000, 5);
-            waitFor(more);
-            connection.Send(tail);
-            connection.WaitClosed();
-        });
-        Rig rig(caster.port());
+        phxtest::HeldStream stream(PatternBytes(60000), "tail of the stream");
+        const std::string& payload = stream.payload();
+        const std::string& tail = stream.tail();
+        Rig rig(stream.port());
         rig.client->FDataQueueLimit = c.limit;
         size_t dataAtNote = 0;
         std::string note;
@@ -486,42 +469,24 @@ TEST(NTRIPClient, TheReceiverGetsEveryByteWhileTheGuiThreadIsBlocked) {
         rig.client->Connect();
         ASSERT_TRUE(rig.WaitStatus(ncsConnected));
 
-        std::mutex mutex;
-        std::string received;
-        std::atomic<bool> reading{true};
-        std::thread receiver([&] {
-            while (reading) {
-                const std::string got = rig.pty.Read(65536, 20);
-                std::lock_guard lock(mutex);
-                received += got;
-            }
-        });
-        const auto receivedSize = [&] {
-            std::lock_guard lock(mutex);
-            return received.size();
-        };
-        go = true;
+        phxtest::PtyCollector received(rig.pty);
+        stream.ReleasePayload();
         // The block: no event loop runs until the payload has come through.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (receivedSize() < payload.size() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(receivedSize(), payload.size());
+        EXPECT_TRUE(received.WaitForSize(payload.size(), 10000));
+        EXPECT_EQ(received.size(), payload.size());
         EXPECT_TRUE(rig.events.data.empty());
 
-        more = true;
+        stream.ReleaseTail();
         const bool whole = PumpEventsUntil(
             [&] {
                 const std::string& data = rig.events.data;
-                return receivedSize() == payload.size() + tail.size() &&
+                return received.size() == payload.size() + tail.size() &&
                        data.size() >= tail.size() &&
                        data.compare(data.size() - tail.size(), tail.size(), tail) == 0;
             },
             5000);
-        reading = false;
-        receiver.join();
-        go = more = true;
         ASSERT_TRUE(whole);
-        EXPECT_TRUE(received == payload + tail);
+        EXPECT_TRUE(received.bytes() == payload + tail);
         const std::string shown = rig.events.data.substr(0, rig.events.data.size() - tail.size());
         if (c.limit > payload.size()) {
             EXPECT_EQ(shown, payload);

@@ -30,11 +30,13 @@
 #include "platform/SerialPort.h"
 #include "tests/support/Capture.h"
 #include "tests/support/FakeCaster.h"
+#include "tests/support/HeldStream.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RtcmEncoder.h"
 #include "tests/support/TempHome.h"
 
 using phxtest::FakeCaster;
+using phxtest::PumpEventsFor;
 using phxtest::PumpEventsUntil;
 using phxtest::RtcmFrame;
 using phxtest::StationPayload;
@@ -90,6 +92,14 @@ class NTRIPSettingsWindow : public ::testing::Test {
         return static_cast<int>(std::count(lines.begin(), lines.end(), text));
     }
     bool HasLog(const std::string& text) const { return CountLog(text) > 0; }
+
+    // Connects the window to a caster on 127.0.0.1, mount point "MNT".
+    void ConnectTo(int casterPort) {
+        window_->edtServer->setText("127.0.0.1");
+        window_->edtPort->setText(QString::number(casterPort));
+        window_->boxMountpoint->addItem("MNT");
+        window_->btnConnect->click();
+    }
 
     std::string EventsPath() const {
         const std::string day = platform::FormatDateTime("yyyy-mm-dd", platform::Now());
@@ -393,11 +403,13 @@ TEST_F(NTRIPSettingsWindow, OutputPortChoices) {
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_FALSE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS));
     EXPECT_FALSE(w.FClient->FForwardToSerial.load());
+    EXPECT_NE(w.FClient->OutputWriter(), nullptr);
     EXPECT_EQ(Stored("OutputPort"), "COM5");
 
     w.chkOutputPort->setChecked(false);
     EXPECT_TRUE(HasLog("Output port closed"));
     EXPECT_TRUE(w.FClient->FForwardToSerial.load());
+    EXPECT_EQ(w.FClient->OutputWriter(), nullptr);
     EXPECT_EQ(Stored("OutputEnabled"), "0");
 
     // A port that does not exist.
@@ -491,13 +503,20 @@ TEST_F(NTRIPSettingsWindow, TheButtonStopsAConnectOnItsWayAndTheRetryChain) {
 TEST_F(NTRIPSettingsWindow, UntickingAStalledOutputPortDoesNotWaitForTheWrite) {
     phxtest::Pty pty;  // nobody reads the master: writes stall once its buffer is full
     pty.LinkAsCom(5);
+    const std::string stream(60 * 1024, 'x');
+    FakeCaster caster([&](FakeCaster::Connection& c) {
+        if (!c.ReadRequest()) return;
+        c.Send("ICY 200 OK\r\n" + stream);
+        c.WaitClosed();
+    });
     TfrmNTRIPSettings& w = Make();
     w.boxOutputPort->setCurrentIndex(w.boxOutputPort->findText("COM5"));
     w.chkOutputPort->setChecked(true);
     ASSERT_TRUE(w.FOutputEnabled);
-    const std::string chunk(16 * 1024, 'x');
-    for (int i = 0; i < 3; ++i)
-        w.ClientDataReceived(chunk.data(), static_cast<int32_t>(chunk.size()));
+    ConnectTo(caster.port());
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return w.FClient->FBytesReceived.load() == static_cast<int64_t>(stream.size()); },
+        5000));
     const std::shared_ptr<platform::SerialPort> port = w.OutputPort();
     ASSERT_FALSE(w.DrainOutput(100));  // the writer is stuck in a write
     const auto before = std::chrono::steady_clock::now();
@@ -509,7 +528,9 @@ TEST_F(NTRIPSettingsWindow, UntickingAStalledOutputPortDoesNotWaitForTheWrite) {
     EXPECT_GT(port->DroppedBytes(), 0u);
 }
 
-TEST_F(NTRIPSettingsWindow, ChunksGoToTheOutputPortAndAreWatched) {
+// The window only watches the chunks it is given: the client's worker has
+// already written them to the receiver, so its own port gets nothing more.
+TEST_F(NTRIPSettingsWindow, ChunksAreWatchedAndNotWrittenTwice) {
     phxtest::Pty pty;
     pty.LinkAsCom(5);
     std::filesystem::create_directories(std::filesystem::path(EventsPath()).parent_path());
@@ -520,8 +541,6 @@ TEST_F(NTRIPSettingsWindow, ChunksGoToTheOutputPortAndAreWatched) {
 
     w.ClientDataReceived(kStation2003.data(), static_cast<int32_t>(kStation2003.size()));
     w.ClientDataReceived(kStation2003.data(), static_cast<int32_t>(kStation2003.size()));
-    ASSERT_TRUE(w.DrainOutput(2000));
-    EXPECT_EQ(pty.Read(2 * kStation2003.size()), kStation2003 + kStation2003);
     EXPECT_EQ(CountLog(kStation2003Text), 1);
     EXPECT_EQ(w.BaseStation().id, 2003);
     const std::string events = phxtest::ReadAll(EventsPath());
@@ -531,25 +550,110 @@ TEST_F(NTRIPSettingsWindow, ChunksGoToTheOutputPortAndAreWatched) {
                     .hasMatch())
         << events;
 
-    // A 5-byte chunk is forwarded and not scanned; a split frame is not seen;
-    // an empty 1006 is ignored.
+    // A 5-byte chunk is not scanned; a split frame is not seen; an empty
+    // 1006 is ignored.
     const std::string moved = RtcmFrame(StationPayload(2003, 4208000.0, 2330000.0, 4173010.0));
     w.ClientDataReceived(moved.data(), 5);
     const std::string empty1006 = RtcmFrame(StationPayload(4, 0, 0, 0, 1006));
     w.ClientDataReceived(empty1006.data(), static_cast<int32_t>(empty1006.size()));
     w.ClientDataReceived(moved.data() + 5, static_cast<int32_t>(moved.size() - 5));
-    ASSERT_TRUE(w.DrainOutput(2000));
-    EXPECT_EQ(pty.Read(moved.size() + empty1006.size()),
-              moved.substr(0, 5) + empty1006 + moved.substr(5));
     EXPECT_EQ(CountLog(kStation2003Text), 1);
     EXPECT_EQ(w.BaseStation().id, 2003);
     EXPECT_EQ(phxtest::ReadAll(EventsPath()), events);
 
-    // With item 0 chosen the window writes nothing itself, even with its port open.
-    w.boxOutputPort->setCurrentIndex(0);
-    w.ClientDataReceived(kStation2003.data(), static_cast<int32_t>(kStation2003.size()));
     ASSERT_TRUE(w.DrainOutput(2000));
     EXPECT_EQ(pty.Read(1, 200), "");
+}
+
+// The GUI thread held up (this thread, running no event loop) while the
+// corrections go to the window's own output port: the receiver there gets
+// every byte during the block, in order, and the GNSS port none; the window
+// gets a beginning of them within its queue's bound, and its log says how
+// many bytes it missed.
+TEST_F(NTRIPSettingsWindow, TheOutputPortGetsEveryByteWhileTheGuiThreadIsBlocked) {
+    phxtest::Pty gnss, output;
+    output.LinkAsCom(5);
+    phxtest::HeldStream stream(phxtest::PatternBytes(60000), "tail of the stream");
+    const std::string& payload = stream.payload();
+    const std::string& tail = stream.tail();
+    TfrmNTRIPSettings& w = Make();
+    const auto gnssPort = platform::SerialPort::Create();
+    ASSERT_TRUE(gnssPort->OpenDevice(gnss.slavePath(), platform::SerialSettings{}));
+    w.SetGPSPort(gnssPort, "COM3");
+    w.boxOutputPort->setCurrentIndex(w.boxOutputPort->findText("COM5"));
+    w.chkOutputPort->setChecked(true);
+    ASSERT_TRUE(w.FOutputEnabled);
+    const size_t queueLimit = 5000;
+    w.FClient->FDataQueueLimit = queueLimit;
+    std::string shown;  // what reached the window
+    const auto onData = w.FClient->OnData;
+    w.FClient->OnData = [&](TPlovanNTRIPClient* sender, const char* bytes, int32_t count) {
+        shown.append(bytes, static_cast<size_t>(count));
+        onData(sender, bytes, count);
+    };
+    ConnectTo(stream.port());
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return w.windowTitle() == "Plovan NTRIP Client - Connected"; }, 5000));
+
+    phxtest::PtyCollector received(output);
+    stream.ReleasePayload();
+    EXPECT_TRUE(received.WaitForSize(payload.size(), 10000));
+
+    stream.ReleaseTail();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            return received.size() == payload.size() + tail.size() && shown.size() >= tail.size() &&
+                   shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0;
+        },
+        5000));
+    EXPECT_TRUE(received.bytes() == payload + tail);
+    EXPECT_EQ(gnss.ReadAvailable(), "");
+    const std::string before = shown.substr(0, shown.size() - tail.size());
+    EXPECT_LE(before.size(), queueLimit);
+    EXPECT_TRUE(before == payload.substr(0, before.size()));
+    const std::string note = "Program busy: " + std::to_string(payload.size() - before.size()) +
+                             " bytes of correction data (";
+    const auto lines = Log();
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.rfind(note, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << window_->memoLog->toPlainText().toStdString();
+    EXPECT_NE(line->find(" chunks) not shown in the NTRIP window; all of them written to the "
+                         "output port"),
+              std::string::npos)
+        << *line;
+}
+
+// The surveyor ticks and unticks the output port while corrections stream
+// in: each choice reaches the worker at once, the chunks go to the chosen
+// receiver only, and a close never races the worker's write to that port.
+TEST_F(NTRIPSettingsWindow, TheStreamFollowsTheOutputChoiceWhileItRuns) {
+    phxtest::Pty gnss, output;
+    output.LinkAsCom(5);
+    FakeCaster caster([&](FakeCaster::Connection& c) {
+        if (!c.ReadRequest()) return;
+        c.Send("ICY 200 OK\r\n");
+        c.StreamUntilClosed(kStation2003, 2);
+    });
+    TfrmNTRIPSettings& w = Make();
+    const auto gnssPort = platform::SerialPort::Create();
+    ASSERT_TRUE(gnssPort->OpenDevice(gnss.slavePath(), platform::SerialSettings{}));
+    w.SetGPSPort(gnssPort, "COM3");
+    w.boxOutputPort->setCurrentIndex(w.boxOutputPort->findText("COM5"));
+    phxtest::PtyCollector toGnss(gnss), toOutput(output);
+    ConnectTo(caster.port());
+    for (int round = 0; round < 10; ++round) {
+        const bool useOutput = round % 2 == 0;
+        SCOPED_TRACE(useOutput ? "output port" : "GNSS port");
+        w.chkOutputPort->setChecked(useOutput);
+        ASSERT_EQ(w.OutputPort() != nullptr, useOutput);
+        PumpEventsFor(200);  // what was on its way to the other port arrives there
+        phxtest::PtyCollector& chosen = useOutput ? toOutput : toGnss;
+        const phxtest::PtyCollector& other = useOutput ? toGnss : toOutput;
+        const size_t chosenBefore = chosen.size(), otherBefore = other.size();
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] { return chosen.size() >= chosenBefore + 10 * kStation2003.size(); }, 5000));
+        EXPECT_EQ(other.size(), otherBefore);
+    }
 }
 
 TEST_F(NTRIPSettingsWindow, NoEventsLineWithoutTodaysLogFolder) {
