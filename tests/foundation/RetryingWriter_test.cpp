@@ -6,12 +6,11 @@
 #include "foundation/RetryingWriter.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -90,27 +89,6 @@ TEST(RetryingWriter, EachItemGoesToItsOwnFile) {
     EXPECT_EQ(writer.Held(), 1u);
 }
 
-// A file size limit that lets a write take only part of its bytes (as a
-// medium that fills in the middle of a line), for the life of one object.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(RetryingWriter, AWriteTheMediumTakesInPartIsCutBackAndWrittenWholeLater) {
     phxtest::TempHome home;
     const std::string path = home.home() + "Events.log";
@@ -123,7 +101,7 @@ TEST(RetryingWriter, AWriteTheMediumTakesInPartIsCutBackAndWrittenWholeLater) {
     {
         // Room for 5 more bytes: the write of "event 1" takes "\r\neve" and
         // then the medium is full.
-        const FileSizeLimit full(phxtest::ReadAll(path).size() + 5);
+        const phxtest::FileSizeLimit full(phxtest::ReadAll(path).size() + 5);
         EXPECT_FALSE(writer.Write(path, "\r\nevent 1"));
         EXPECT_EQ(phxtest::ReadAll(path), "\r\nevent 0");
         EXPECT_FALSE(writer.Write(path, "\r\nevent 2"));
@@ -143,7 +121,7 @@ TEST(RetryingWriter, WriteNowOrDropHoldsNothing) {
     RetryingWriter writer("Event lines", nullptr, {});
     ASSERT_TRUE(writer.Write(path, "\r\nbefore"));
     {
-        const FileSizeLimit full(phxtest::ReadAll(path).size() + 3);
+        const phxtest::FileSizeLimit full(phxtest::ReadAll(path).size() + 3);
         EXPECT_FALSE(writer.WriteNowOrDrop(path, "\r\nsummary line 1\r\nsummary line 2"));
     }
     EXPECT_EQ(writer.Held(), 0u);

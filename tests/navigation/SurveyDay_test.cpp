@@ -5,7 +5,6 @@
 // No record may stand at a false place or depth, no fixed track may span a
 // gap, no log line may be torn or doubled, and every outage's start and end
 // stand in the event log of its own day.
-#include <sys/resource.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -23,10 +21,10 @@
 #include "canvas/PlovanCanvas.h"
 #include "devices/ui/TFGPS.h"
 #include "foundation/EventLog.h"
-#include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfRealtime.h"
 #include "platform/Dialogs.h"
 #include "tests/navigation/SurveyRig.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Nmea.h"
 #include "tools/ui/TFMsg.h"
 #include "tools/ui/TNavset.h"
@@ -85,15 +83,6 @@ class SurveyDay : public phxtest::SurveyRig {
         char line[32];
         std::snprintf(line, sizeof line, "$SDDPT,%.2f,0.5", metres);
         Line(Sounder, Nmea(line));
-    }
-    void Start() {
-        Offsets->hide();
-        FNav->bRealtime->click();
-        ASSERT_TRUE(g_Survey.RealtimeRunning);
-    }
-    void Stop() {
-        FNav->bRealtime->click();
-        ASSERT_FALSE(g_Survey.RealtimeRunning);
     }
 };
 
@@ -226,26 +215,6 @@ TEST_F(SurveyDay, AGapInTheFixesEndsTheTracksSegment) {
     }
 }
 
-// A file size limit that lets a write take only part of its bytes.
-class FullMedium {
-  public:
-    explicit FullMedium(rlim_t room) {
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = room;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FullMedium() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*handler_)(int) = nullptr;
-};
-
 // The medium fills in the middle of a line: no log line is torn or doubled,
 // and the outage's start stands in the log with its own time.
 TEST_F(SurveyDay, AFullMediumTearsNoLineAndTheOutageIsLoggedAtItsTime) {
@@ -257,7 +226,7 @@ TEST_F(SurveyDay, AFullMediumTearsNoLineAndTheOutageIsLoggedAtItsTime) {
     std::string outageTime;
     {
         // Room for a few bytes of the event log, none for the bigger files.
-        const FullMedium full(logSize + 12);
+        const phxtest::FileSizeLimit full(logSize + 12);
         Later(100);
         outageTime = platform::DateTimeToStr(now);
         Depth(10.1);  // the rows cannot be written: the outage begins

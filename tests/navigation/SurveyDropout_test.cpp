@@ -22,7 +22,6 @@
 #include "foundation/EventLog.h"
 #include "navigation/CloseQuestion.h"
 #include "navigation/ui/StatusBar.h"
-#include "navigation/ui/TOffsets.h"
 #include "navigation/ui/TfRealtime.h"
 #include "platform/Dialogs.h"
 #include "tests/navigation/SurveyRig.h"
@@ -95,15 +94,6 @@ class SurveyDropout : public phxtest::SurveyRig {
         std::snprintf(line, sizeof line, "$SDDPT,%.2f,0.5", metres);
         std::string why;
         ASSERT_TRUE(Feed(Sounder, Nmea(line), 1, why)) << why;
-    }
-    void Start() {
-        Offsets->hide();
-        FNav->bRealtime->click();
-        ASSERT_TRUE(g_Survey.RealtimeRunning);
-    }
-    void Stop() {
-        FNav->bRealtime->click();
-        ASSERT_FALSE(g_Survey.RealtimeRunning);
     }
     // The position box, the realtime window, the speed readout and the
     // status bar: nothing of the fix that went, the satellite count only of

@@ -24,6 +24,7 @@
 #include "foundation/SurveyState.h"
 #include "navigation/ui/ProgramEntry.h"
 #include "navigation/ui/TFNav.h"
+#include "navigation/ui/TOffsets.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "tests/support/Pty.h"
@@ -132,6 +133,16 @@ class SurveyRig : public ::testing::Test {
         why = std::to_string(handled[port]) + " lines handled, " + std::to_string(expected[port]) +
               " expected";
         return false;
+    }
+    // Realtime started (the Offsets window out of the way) and stopped.
+    void Start() {
+        Offsets->hide();
+        FNav->bRealtime->click();
+        ASSERT_TRUE(g_Survey.RealtimeRunning);
+    }
+    void Stop() {
+        FNav->bRealtime->click();
+        ASSERT_FALSE(g_Survey.RealtimeRunning);
     }
     // One GNSS idle report, as the reader's idle timer makes it.
     void ReportIdle() {
