@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "devices/Rtcm3.h"
 #include "platform/TextFiles.h"
@@ -54,11 +53,8 @@ bool AppendBaseStationEvent(const std::string& vlmRoot, const platform::DateTime
     if (!std::filesystem::is_directory(folder, error)) return false;
     const std::string path = folder + date + " Events.log";
     // Append rather than rewrite: a failure must never cost the day's log.
-    bool needsLineEnd = false;
-    if (std::ifstream old(path, std::ios::binary | std::ios::ate); old && old.tellg() > 0) {
-        old.seekg(-1, std::ios::end);
-        needsLineEnd = old.get() != '\n';
-    }
+    const int last = platform::LastByteOf(path);
+    const bool needsLineEnd = last >= 0 && last != '\n';
     const std::string line = "Auto Event:\t" + platform::FormatDateTime("yyyy-mm-dd hhnnss", now) +
                              "000\tNTRIP Base Station #" + BaseStationText(station).substr(6) +
                              "\n";

@@ -19,6 +19,15 @@
 
 namespace {
 
+// The port log, appended to; nullptr when it cannot be opened.
+FILE* OpenPortLog(const std::string& path) {
+    const int fd = platform::OpenForAppend(path);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
 // Leading and trailing blanks and control characters (CR included) go.
 std::string_view TrimControls(std::string_view text) {
     const auto control = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -121,7 +130,7 @@ void TPlovanSerialGPS::Open() {
     FDataSeen = false;
     logBroken_ = logGapReported_ = false;
     logLinesLost_ = 0;
-    if (FLogEnabled && !FLogFileName.empty()) FLogFile = std::fopen(FLogFileName.c_str(), "a+e");
+    if (FLogEnabled && !FLogFileName.empty()) FLogFile = OpenPortLog(FLogFileName);
     FPollTimer->setInterval(FPollInterval > 0 ? FPollInterval : kDefaultPollMs);
     FPollTimer->start();
     FIdleTimer->setInterval(FIdleTimeout > 0 ? FIdleTimeout : kDefaultIdleMs);
@@ -334,7 +343,7 @@ bool TPlovanSerialGPS::ReopenLog() {
     // The day folder may have been removed under the open log.
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(FLogFileName).parent_path(), ec);
-    FLogFile = std::fopen(FLogFileName.c_str(), "a+e");
+    FLogFile = OpenPortLog(FLogFileName);
     return FLogFile != nullptr;
 }
 

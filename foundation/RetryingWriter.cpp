@@ -1,6 +1,5 @@
 #include "foundation/RetryingWriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,10 +32,7 @@ bool RetryingWriter::AppendWhole(int fd, std::string_view bytes, std::string& wh
 }
 
 bool RetryingWriter::AppendToFile(Attempt& a) {
-    int fd;
-    do {
-        fd = ::open(a.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = platform::OpenForAppend(a.path);
     if (fd < 0) {
         a.why = std::strerror(errno);
         return false;

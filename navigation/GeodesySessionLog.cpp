@@ -1,6 +1,5 @@
 #include "navigation/GeodesySessionLog.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,7 +104,7 @@ bool AppendGeodesyBlocks(const std::string& path, const std::vector<std::string_
     const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (exists && !bom && !platform::IsValidUtf8(bytes)) text = platform::Utf8ToWindows1254(text);
     if (!bytes.empty() && bytes.back() != '\n') text.insert(0, "\r\n");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = platform::OpenForAppend(path);
     if (fd < 0) return fail("cannot write: ", std::strerror(errno));
     bool ok = RetryingWriter::AppendWhole(fd, text, reason);
     if (::close(fd) != 0 && ok) {

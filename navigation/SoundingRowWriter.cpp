@@ -1,32 +1,16 @@
 #include "navigation/SoundingRowWriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/TextFiles.h"
+
 namespace {
 
 bool Diverts(int error) { return error == EACCES || error == EISDIR || error == EROFS; }
-
-int OpenAppend(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    // A folder opened for writing fails above with EISDIR; anything that
-    // is neither a file nor a device is refused the same way.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    return fd;
-}
 
 }  // namespace
 
@@ -51,7 +35,7 @@ std::string SoundingRowWriter::NumberedName(const std::string& path, int n) {
 }
 
 int SoundingRowWriter::OpenTarget(const std::string& path, std::string& target, std::string& why) {
-    int fd = OpenAppend(path);
+    int fd = platform::OpenForAppend(path);
     if (fd >= 0) {
         target = path;
         return fd;
@@ -61,7 +45,7 @@ int SoundingRowWriter::OpenTarget(const std::string& path, std::string& target, 
     if (!Diverts(error)) return -1;
     for (int n = 1; n <= 99; ++n) {
         const std::string name = NumberedName(path, n);
-        fd = OpenAppend(name);
+        fd = platform::OpenForAppend(name);
         if (fd >= 0) {
             target = name;
             return fd;

@@ -112,11 +112,46 @@ std::string ToCrLf(std::string_view text) {
     return out;
 }
 
+int OpenForAppend(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+        refused = errno;
+    else if (S_ISDIR(st.st_mode))
+        refused = EISDIR;
+    else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        refused = ENXIO;
+    // Writes wait as usual from here: only the open had to be kept from it.
+    const int flags = refused == 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (refused == 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        refused = errno;
+    if (refused == 0) return fd;
+    ::close(fd);
+    errno = refused;
+    return -1;
+}
+
 bool AppendText(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = OpenForAppend(path);
     if (fd < 0) return false;
     const bool ok = WriteAllBytes(fd, ToCrLf(text));
     return ::close(fd) == 0 && ok;
+}
+
+int LastByteOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    unsigned char last = 0;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                      ::pread(fd, &last, 1, st.st_size - 1) == 1;
+    ::close(fd);
+    return read ? last : -1;
 }
 
 bool RandomTemporaryName(const std::string& target, std::string& name) {

@@ -21,9 +21,20 @@ std::string ToCrLf(std::string_view text);
 // nothing).
 bool WriteAllBytes(int fd, std::string_view bytes);
 
-// Opens `path` for appending, writes `text` with CR LF line ends, closes.
+// Opens `path` for appending (made 0644 when missing), close-on-exec,
+// without waiting: a FIFO or a socket found there is refused (ENXIO), as is
+// a folder (EISDIR), so nothing planted at a log's name can hold the caller.
+// A device (a full medium's /dev/full) stays writable. The descriptor, or -1
+// with errno set.
+int OpenForAppend(const std::string& path);
+
+// Opens `path` with OpenForAppend, writes `text` with CR LF line ends, closes.
 // Returns false when the file cannot be opened or written; the caller goes on.
 bool AppendText(const std::string& path, std::string_view text);
+
+// The last byte of the regular file at `path`, read without waiting; -1
+// when the file is missing, empty, unreadable or not a regular file.
+int LastByteOf(const std::string& path);
 
 // How a file written by WriteFileAtomic gets its permission bits: a new
 // file is made with `created` less the umask; an existing one keeps its own

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -24,6 +29,74 @@ TEST(TextFiles, AppendWritesCrLfAndToleratesAMissingFolder) {
     EXPECT_TRUE(AppendText(path, "\nsecond\r\nthird"));
     EXPECT_EQ(phxtest::ReadAll(path), "\r\nfirst\tline\r\nsecond\r\nthird");
     EXPECT_FALSE(AppendText(home.home() + "missing/log.txt", "x"));
+}
+
+// Something other than a file planted at a log's name (a FIFO someone
+// reads, or nobody; a socket; a folder) is refused at once, where a
+// blocking open would hold the survey for as long as nobody reads it. A
+// device stays writable: /dev/full stands for a full medium in the tests.
+TEST(TextFiles, AppendingNeverWaitsOnAFifoOrASocket) {
+    phxtest::TempHome home;
+    const std::string fifo = home.home() + "read.fifo", lonely = home.home() + "lonely.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string socket = home.home() + "log.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directory(home.home() + "folder");
+    const struct {
+        const char* what;
+        std::string path;
+        int error;  // 0: opened
+    } cases[] = {
+        {"a FIFO with a reader", fifo, ENXIO},
+        {"a FIFO nobody reads", lonely, ENXIO},
+        {"a socket", socket, ENXIO},
+        {"a folder", home.home() + "folder", EISDIR},
+        {"a device", "/dev/null", 0},
+        {"a new file", home.home() + "new.log", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errno = 0;
+        const int fd = OpenForAppend(c.path);
+        if (c.error == 0) {
+            EXPECT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "writes wait as usual";
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.error);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_FALSE(AppendText(fifo, "line"));
+    char got = 0;
+    EXPECT_LE(::read(reader, &got, 1), 0) << "nothing reached the FIFO";
+    ::close(reader);
+    ::close(listener);
+}
+
+// The last byte of a log, read before a line is added to it: a FIFO found
+// there gives none, without waiting for a writer.
+TEST(TextFiles, LastByteOfReadsOnlyAFile) {
+    phxtest::TempHome home;
+    const std::string file = home.home() + "log.txt";
+    EXPECT_EQ(LastByteOf(file), -1);
+    phxtest::WriteAll(file, "");
+    EXPECT_EQ(LastByteOf(file), -1);
+    phxtest::WriteAll(file, "line\r\n");
+    EXPECT_EQ(LastByteOf(file), '\n');
+    phxtest::WriteAll(file, "line\xFF");
+    EXPECT_EQ(LastByteOf(file), 0xFF);
+    phxtest::GuardedFifo fifo(home.home() + "log.fifo");
+    ASSERT_TRUE(fifo.ok());
+    EXPECT_EQ(LastByteOf(fifo.path()), -1);
+    EXPECT_FALSE(fifo.TimedOut());
 }
 
 TEST(TextFiles, SplitLinesAcceptsCrLfAndLf) {
