@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -40,6 +42,7 @@
 #include "navigation/ui/TfWaterfal.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
+#include "platform/TextFiles.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "tools/ui/TNavset.h"
@@ -66,6 +69,24 @@ QToolBar* MakeToolBar(QMainWindow* window, const char* name, const QString& titl
     bar->setObjectName(QString::fromLatin1(name));
     window->addToolBar(Qt::TopToolBarArea, bar);
     return bar;
+}
+
+// The program's icon file, read as every other file is: only a regular
+// file of bounded size, so nothing found under its name holds the start.
+QIcon IconFromFile(const std::string& path) {
+    constexpr std::size_t kMaxIconBytes = std::size_t{4} << 20;
+    std::string bytes;
+    if (!platform::ReadRegularFile(path, bytes, kMaxIconBytes).ok()) return {};
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    QIcon icon;
+    // Every size the file holds, so each place the icon is shown picks its own.
+    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
+        icon.addPixmap(QPixmap::fromImage(image));
+        if (!reader.jumpToNextImage()) break;
+    }
+    return icon;
 }
 
 }  // namespace
@@ -170,14 +191,10 @@ void TFNav::FormCreate() {
     }
 
     // 2. The icon beside the executable, when there is one.
-    const QString iconPath =
-        QString::fromStdString(platform::BesideExecutableDir() + "PlovanHX2.ico");
-    if (platform::FileExists(iconPath.toStdString())) {
-        const QIcon icon(iconPath);
-        if (!icon.isNull()) {
-            QApplication::setWindowIcon(icon);
-            setWindowIcon(icon);
-        }
+    const QIcon icon = IconFromFile(platform::BesideExecutableDir() + "PlovanHX2.ico");
+    if (!icon.isNull()) {
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
     }
 
     // 3.
