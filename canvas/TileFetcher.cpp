@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <filesystem>
+#include <new>
+#include <optional>
 
 #include "canvas/JpegTile.h"
 #include "canvas/TileMath.h"
@@ -37,7 +38,14 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         t->overCap = true;
         return 0;  // aborts the transfer
     }
-    t->body.append(data, n);
+    // No exception may pass through the library's frames: a body that finds
+    // no memory ends its transfer as one too large does.
+    try {
+        t->body.append(data, n);
+    } catch (const std::bad_alloc&) {
+        t->overCap = true;
+        return 0;
+    }
     return n;
 }
 
@@ -204,6 +212,21 @@ std::size_t TileFetcher::RunningCount() const {
 // The worker
 
 void TileFetcher::Run() {
+    // Whatever the serving throws (out of memory included) ends the
+    // fetching, never the program: the map goes on with the tiles on disk.
+    try {
+        Serve();
+    } catch (...) {
+    }
+    auto* multi = static_cast<CURLM*>(multi_);
+    for (auto& t : transfers_) {
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    transfers_.clear();
+}
+
+void TileFetcher::Serve() {
     auto* multi = static_cast<CURLM*>(multi_);
     for (;;) {
         {
@@ -231,11 +254,6 @@ void TileFetcher::Run() {
         // A transfer that ended makes room: the queue is served before waiting.
         if (!ended) curl_multi_poll(multi, nullptr, 0, 250, nullptr);
     }
-    for (auto& t : transfers_) {
-        curl_multi_remove_handle(multi, t->easy);
-        curl_easy_cleanup(t->easy);
-    }
-    transfers_.clear();
 }
 
 void TileFetcher::AbortCancelled() {

@@ -128,7 +128,9 @@ private:
 
     std::chrono::steady_clock::time_point Now() const;
     std::chrono::milliseconds Delay(int failures) const;
+    // The worker: Serve until stopped, then the transfers left go.
     void Run();
+    void Serve();
     void StartTransfers();
     void Finish(Transfer& transfer, int curlCode);
     void AbortCancelled();

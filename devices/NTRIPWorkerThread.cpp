@@ -8,6 +8,7 @@
 #include "devices/TPlovanNTRIPClient.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "platform/WorkerJob.h"
 #include "platform/VclText.h"
 
 namespace {
@@ -51,9 +52,24 @@ void TNTRIPWorkerThread::PositionChanged() {
 }
 
 void TNTRIPWorkerThread::Execute() {
-    Run();
+    try {
+        Run();
+    } catch (...) {
+        EndOnFailure(platform::CurrentFailure());
+    }
     finished_ = true;
     FClient->Sync().Notify();
+}
+
+void TNTRIPWorkerThread::EndOnFailure(const std::string& why) noexcept {
+    FSocket.Close();
+    FClient->FConnected = false;
+    if (FStopping) return;
+    // Said as a lost connection, so the retry rule applies as after any loss.
+    try {
+        PostStatus(ncsDisconnected, "Disconnected: " + why);
+    } catch (...) {
+    }
 }
 
 void TNTRIPWorkerThread::PostStatus(int32_t status, const std::string& message, TNTRIPRetry retry) {

@@ -53,6 +53,9 @@ class TNTRIPWorkerThread {
     void PostStatus(int32_t status, const std::string& message,
                     TNTRIPRetry retry = TNTRIPRetry::OnDisconnect);
     void PostLog(const std::string& message);
+    // Whatever Run threw (out of memory included) ends the attempt, never
+    // the program.
+    void EndOnFailure(const std::string& why) noexcept;
     // Writes the chunk to the receiver, then hands it over.
     void ForwardRtcm(const char* bytes, int32_t count);
     enum class Receiver { GnssPort, OutputPort };
