@@ -31,8 +31,13 @@ TCanvasModel& Fresh() {
     return model;
 }
 
+// Lines end at LF, CR LF or a lone CR, as the readers take them.
 size_t Lines(const std::string& text) {
-    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    size_t ends = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++ends;
+    return ends + 1;
 }
 }  // namespace
 
