@@ -16,6 +16,8 @@
 //   RowsLost           depth lines written without a CSV row
 //   RowsMisplaced      XYZ rows more than 1 m from the vessel's true position
 //                      at the moment their depth line was written
+// Run with zda:0 (GGA and RMC alone) and zda:1 (a ZDA once a second too, so
+// the map follows the vessel and redraws as the survey runs).
 // Goals: LongestGuiBlockMs < 100, RowLateMs < 150, RowsLost 0, RowsMisplaced 0.
 // Also printed: each step's longest gap and its seconds, and every event that
 // took 50 ms or more (its receiver and Qt's event type), to trace a block.
@@ -147,7 +149,10 @@ std::string NmeaAngle(double degrees, int degreeDigits) {
     return text;
 }
 
-std::string GnssEpoch(int epoch) {
+// One epoch of the receiver: GGA and RMC, and with `zda` a ZDA once a
+// second (a receiver that gives the date, which lets the map follow the
+// vessel as the survey runs).
+std::string GnssEpoch(int epoch, bool zda) {
     const int cs = epoch % 10 * 10, s = epoch / 10;
     char time[16];
     std::snprintf(time, sizeof time, "%02d%02d%02d.%02d", 10 + s / 3600, s / 60 % 60, s % 60, cs);
@@ -160,7 +165,12 @@ std::string GnssEpoch(int epoch) {
     std::string bytes = Nmea(body);
     std::snprintf(body, sizeof body, "$GNRMC,%s,A,%s,N,%s,E,%.3f,0.0,080326,,,R", time,
                   lat.c_str(), lon.c_str(), knots);
-    return bytes + Nmea(body);
+    bytes += Nmea(body);
+    if (zda && epoch % 10 == 0) {
+        std::snprintf(body, sizeof body, "$GNZDA,%s,08,03,2026,00,00", time);
+        bytes += Nmea(body);
+    }
+    return bytes;
 }
 
 // The depth of line `i`: one of kDepthCycle values, so the row tells its line
@@ -176,10 +186,12 @@ std::string DepthLine(int i) {
 // Writes both ports in real time from `start` until `stop`: GNSS epochs every
 // 100 ms, depth lines every 50 ms, each depth line's moment noted.
 struct Sensors {
-    Sensors(Pty& g, Pty& d, Clock::time_point at) : gnss(g), depth(d), start(at) {}
+    Sensors(Pty& g, Pty& d, Clock::time_point at, bool withZda)
+        : gnss(g), depth(d), start(at), zda(withZda) {}
     Pty& gnss;
     Pty& depth;
     const Clock::time_point start;
+    const bool zda;
     std::atomic<bool> stop{false};
     std::vector<Clock::time_point> written;  // by depth line; grows on the writer only
     std::atomic<int> depthLines{0};
@@ -188,7 +200,7 @@ struct Sensors {
         written.reserve(20 * 3600);
         for (int tick = 0; !stop.load(); ++tick) {  // one tick every 50 ms
             std::this_thread::sleep_until(start + std::chrono::milliseconds(50 * tick));
-            if (tick % 2 == 0) WriteAll(gnss.master, GnssEpoch(tick / 2));
+            if (tick % 2 == 0) WriteAll(gnss.master, GnssEpoch(tick / 2, zda));
             WriteAll(depth.master, DepthLine(tick));
             written.push_back(Clock::now());
             depthLines.store(tick + 1);
@@ -335,7 +347,8 @@ void BM_SurveyWhileImporting(benchmark::State& state) {
         CreateApplicationWindows();
         FNav->show();
 
-        Sensors sensors(gnssPty, depthPty, Clock::now() + std::chrono::milliseconds(200));
+        Sensors sensors(gnssPty, depthPty, Clock::now() + std::chrono::milliseconds(200),
+                        state.range(0) != 0);
         std::vector<double> handledAt;  // ms after the start, by depth line
         auto handler = FNav->ZSENSOR->OnNewCommand;
         FNav->ZSENSOR->OnNewCommand = [&](TPlovanSerialGPS* s, const std::string& l) {
@@ -429,7 +442,10 @@ void BM_SurveyWhileImporting(benchmark::State& state) {
     platform::SetDialogs(nullptr);
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SurveyWhileImporting)->Iterations(1)->Unit(benchmark::kSecond);
+// zda:0 as the receiver of GGA and RMC alone; zda:1 with the map following
+// the vessel as well.
+BENCHMARK(BM_SurveyWhileImporting)->ArgName("zda")->Arg(0)->Arg(1)->Iterations(1)->Unit(
+    benchmark::kSecond);
 
 }  // namespace
 

@@ -37,6 +37,8 @@ struct TPlovanCanvas::Picking {
     // The ranges of positions in view, and the next position to pick.
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     std::size_t range = 0, at = 0;
+    // Picked to the end; the drawing waits for this paint.
+    bool drawNow = false;
 
     ~Picking() {
         if (held) held->ReleaseDeletions();

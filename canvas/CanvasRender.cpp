@@ -161,7 +161,11 @@ void TPlovanCanvas::RebuildBackBuffer() {
 }
 
 bool TPlovanCanvas::RebuildInSlices() {
-    const auto deadline = std::chrono::steady_clock::now() + FPaintSlice;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + FPaintSlice;
+    // A drawing changed far down (a layer emptied, shapes deleted or moved)
+    // has its index rebuilt over several paints before the picking starts.
+    if (!FPicking && !Store().RefreshCullingIndexUntil(deadline)) return false;
     if (!FPicking) FPicking = BeginPicking(true);
     if (!Pick(*FPicking, deadline)) return false;
     // Picks made for another scale or client size would draw another frame:
@@ -172,6 +176,14 @@ bool TPlovanCanvas::RebuildInSlices() {
         FPicking->top - FPicking->bottom != FWorldTop - FWorldBottom) {
         FPicking.reset();
         FNeedsRedraw = true;
+        return false;
+    }
+    // A sliced picking that ends late in its slice draws at the next paint,
+    // so that the picking and the drawing of a large view never add up in
+    // one paint.
+    if (FPicking->sliced && !FPicking->drawNow &&
+        std::chrono::steady_clock::now() - start > FPaintSlice / 2) {
+        FPicking->drawNow = true;
         return false;
     }
     DrawBackBuffer(*FPicking);

@@ -47,8 +47,11 @@ bool TShapeIndex::IsStale(const std::vector<TPlovanShape*>& shapes) const {
     return FValid < FSize || shapes.size() != FSize;
 }
 
-void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
-    if (!IsStale(shapes)) return;
+bool TShapeIndex::RefreshUntil(const std::vector<TPlovanShape*>& shapes,
+                               std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!IsStale(shapes)) return true;
+    // Runs rebuilt between two looks at the clock.
+    constexpr std::size_t kRunsBetweenLooks = 256;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const std::size_t n = shapes.size();
     const std::size_t firstRun = std::min({FValid, FSize, n}) / kRunLength;
@@ -56,6 +59,14 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
     FShown.resize(FRuns.size());
     int widest = firstRun == 0 ? 0 : FMaxPenWidth;
     for (std::size_t r = firstRun; r < FRuns.size(); ++r) {
+        if (deadline && r > firstRun && (r - firstRun) % kRunsBetweenLooks == 0 &&
+            std::chrono::steady_clock::now() >= *deadline) {
+            // The runs before r describe their shapes; the rest wait.
+            FMaxPenWidth = widest;
+            FSize = n;
+            FValid = r * kRunLength;
+            return false;
+        }
         Box box{kInf, kInf, -kInf, -kInf, false};
         Extent shown{kInf, kInf, -kInf, -kInf};
         bool unknown = false;
@@ -88,4 +99,5 @@ void TShapeIndex::Refresh(const std::vector<TPlovanShape*>& shapes) {
     FMaxPenWidth = widest;
     FSize = n;
     FValid = n;
+    return true;
 }

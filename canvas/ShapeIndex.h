@@ -17,8 +17,10 @@
 // of the index (MarkStale) like any other.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <vector>
 
 class TPlovanShape;
@@ -36,7 +38,13 @@ public:
     // The shapes at the head of the list the index still describes.
     std::size_t FreshCount() const { return FValid < FSize ? FValid : FSize; }
     // Rebuilds the run boxes from the first changed run when IsStale.
-    void Refresh(const std::vector<TPlovanShape*>& shapes);
+    void Refresh(const std::vector<TPlovanShape*>& shapes) { RefreshUntil(shapes, std::nullopt); }
+    // The same, ending once `deadline` has passed: the runs rebuilt so far
+    // stay, and the next refresh goes on from there (a paint rebuilds the
+    // index of a large drawing over several turns of the event loop).
+    // True when the index is fresh.
+    bool RefreshUntil(const std::vector<TPlovanShape*>& shapes,
+                      std::optional<std::chrono::steady_clock::time_point> deadline);
 
     // Calls visit(first, last) for each maximal range [first, last) of shape
     // positions whose runs meet the view box, in drawing order. The index

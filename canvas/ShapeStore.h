@@ -194,6 +194,10 @@ class TShapeStore {
         FCulling.Refresh(FShapes);
         return FCulling;
     }
+    // Brings the run index up to date until `deadline`; true when it is.
+    bool RefreshCullingIndexUntil(std::chrono::steady_clock::time_point deadline) {
+        return FCulling.RefreshUntil(FShapes, deadline);
+    }
     // As it is, without bringing it up to date.
     const TShapeIndex& CullingIndexAsIs() const { return FCulling; }
 

@@ -309,10 +309,12 @@ MapTickResult RunMapTick(SurveyState& s, TCanvasModel& canvas, const DisplayValu
     const double heading = in.device->GyroEnabled ? s.GyroHeading : in.courseOverGround;
     s.GridHeading = heading + s.GridConvergence;
     // 11.
+    // Nothing of the drawing changed in place: its culling index stands (a
+    // stale one costs a pass over every shape of a large chart each tick).
     if (s.FollowVessel)
         canvas.CenterOn(e, n);
     else
-        canvas.Redraw();
+        canvas.DrawingChanged();
     // 12. A vessel layer that could not be found has nothing to clear or draw.
     if (s.VesselLayerId >= 0) {
         canvas.ClearLayer(s.VesselLayerId);

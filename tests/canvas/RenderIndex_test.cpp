@@ -3,6 +3,7 @@
 // random drawings), stay in drawing order, and follow changes of the list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -129,4 +130,42 @@ TEST(RenderIndex, StaleWhenMarkedOrWhenTheListChanges) {
     index.Refresh(d.shapes);
     EXPECT_EQ(index.RunCount(), 0u);
     index.ForEachRangeInView(-1e9, 1e9, -1e9, 1e9, [&](std::size_t, std::size_t) { FAIL(); });
+}
+
+// A refresh cut short by its deadline keeps the runs it rebuilt and goes on
+// from there; pieces that meet appends and a change further up end as the
+// index a whole refresh makes.
+TEST(RenderIndex, ARefreshInPiecesEndsAsAWholeOne) {
+    Drawing d;
+    for (int i = 0; i < 64 * 1000; ++i) d.Add(i % 5000, i / 50, i % 5000 + 1, i / 50 + 2);
+    TShapeIndex pieces;
+    const auto past = std::chrono::steady_clock::now();
+    int calls = 0;
+    while (!pieces.RefreshUntil(d.shapes, past)) {
+        ++calls;
+        ASSERT_TRUE(pieces.IsStale(d.shapes));
+        if (calls == 2) d.Add(-100, -100, -99, -99);  // appended meanwhile
+        if (calls == 3) {
+            auto* early = static_cast<TPlovanLine*>(d.shapes[10]);
+            early->Move(9000, 9000);  // changed in place at the top, as a redraw marks it
+            pieces.MarkStale();
+        }
+        ASSERT_LT(calls, 100);
+    }
+    EXPECT_GE(calls, 3) << "one look at the clock every few hundred runs";
+    EXPECT_FALSE(pieces.IsStale(d.shapes));
+    TShapeIndex whole;
+    whole.Refresh(d.shapes);
+    ASSERT_EQ(pieces.RunCount(), whole.RunCount());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-200, 9200);
+    for (int view = 0; view < 200; ++view) {
+        const double l = u(rng), b = u(rng) / 5;
+        EXPECT_EQ(Visited(pieces, d.shapes.size(), l, l + 50, b, b + 50),
+                  Visited(whole, d.shapes.size(), l, l + 50, b, b + 50));
+    }
+    double a[4], w[4];
+    ASSERT_TRUE(pieces.ShownExtent(a[0], a[1], a[2], a[3]));
+    ASSERT_TRUE(whole.ShownExtent(w[0], w[1], w[2], w[3]));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a[i], w[i]);
 }

@@ -252,7 +252,7 @@ TEST(SlicedPaint, ShapesDeletedWhileItPicksStayUntilItIsDone) {
     const QImage whole = (v.canvas.renderFrame(), v.canvas.FBackBuffer);
     v.canvas.FBackBuffer = Marked(whole);
     const QImage stale = v.canvas.FBackBuffer;
-    v.canvas.Redraw();
+    v.canvas.DrawingChanged();  // a repaint: the index stands, the picking starts at once
     for (int i = 0; i < 10; ++i) v.Paint();
     ASSERT_EQ(v.canvas.FBackBuffer, stale);  // still picking
     // New: every shape leaves the drawing under the picking.

@@ -37,9 +37,14 @@ std::vector<double> Numbers(const std::string& text) {
     return out;
 }
 
+// The drawing, its culling index in view of the tests.
+struct Drawing : TCanvasModel {
+    using TCanvasModel::Store;
+};
+
 class MapTick : public ::testing::Test {
   protected:
-    TCanvasModel canvas;
+    Drawing canvas;
     DeviceSettingsValues device = Utm35();
     MapTickInputs in;
 
@@ -314,6 +319,21 @@ TEST_F(MapTick, VesselIsRedrawnEachTickWithItsColourAndWidth) {
     Tick(41, 29.001);
     EXPECT_EQ(Layer(kVesselLayerName).size(), 8u);
     EXPECT_NE(Layer(kVesselLayerName)[0], vessel[0]);
+}
+
+// A tick with the map standing still repaints: a chart drawn below the
+// vessel keeps its place in the culling index, so each tick costs the
+// vessel's shapes, not a pass over the whole chart.
+TEST_F(MapTick, ATickLeavesTheChartsIndexAsItWas) {
+    g_Survey.FollowVessel = false;
+    const int chart = canvas.AddLayer(QStringLiteral("chart"));
+    for (int i = 0; i < 10000; ++i) canvas.AddPoint(500000 + i, 4500000, chart);
+    Tick(41, 29);
+    canvas.IndexShapes();
+    const int redraws = canvas.FRedrawCount;
+    Tick(41, 29.001);
+    EXPECT_GT(canvas.FRedrawCount, redraws);
+    EXPECT_GE(canvas.Store().CullingIndexAsIs().FreshCount(), 10000u);
 }
 
 TEST_F(MapTick, TheIdleZeroPositionMovesNothing) {

@@ -978,25 +978,27 @@ TEST_F(TFNavExchange, NewStopsAnImportAndOpenOrASecondImportWaitForIt) {
 
 TEST_F(TFNavExchange, TheStatusShowsTheImportUntilItsLastShapeIsIn) {
     const std::string path = Path("marks.kml");
-    phxtest::WriteAll(path, ManyKmlPoints(100000));
+    // Enough shapes that their hand-over outlasts one slice on a fast machine.
+    constexpr int kPoints = 400000;
+    phxtest::WriteAll(path, ManyKmlPoints(kPoints));
     dialogs->fileNames = {QString::fromStdString(path)};
     nav->Import1->trigger();
     // The shapes go in a slice per turn of the event loop, the percentage
-    // beside them: seen at least once half in, with the panel saying so.
+    // beside them: seen at least once part way in, with the panel saying so.
     bool seenHalfIn = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (nav->ImportRunning() && std::chrono::steady_clock::now() < deadline) {
         const QString panel = nav->sStatusBar->PanelText(2);
         EXPECT_TRUE(panel.startsWith("Importing marks.kml: ")) << panel.toStdString();
         const int in = Canvas().LayerShapeCount(Canvas().FindLayer("marks"));
-        if (in > 0 && in < 200000) {
+        if (in > 0 && in < 2 * kPoints) {
             seenHalfIn = true;
             EXPECT_GE(panel.mid(21).chopped(1).toInt(), 90) << panel.toStdString();
         }
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(seenHalfIn);
-    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("marks")), 200000);
+    EXPECT_EQ(Canvas().LayerShapeCount(Canvas().FindLayer("marks")), 2 * kPoints);
     EXPECT_EQ(nav->sStatusBar->PanelText(2), QString());
 }
 
