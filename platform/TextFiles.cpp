@@ -159,7 +159,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes 
     return PutInPlace(fd, ok, temporary, target);
 }
 
-FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes,
+                               const std::function<bool(std::size_t read)>& onPiece) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -195,7 +196,8 @@ FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size
             }
             bytes.resize(std::min(ceiling, used + std::max<size_t>(used / 2, 65536)));
         }
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        const ssize_t n =
+            ::read(fd, bytes.data() + used, std::min(bytes.size() - used, kFileReadPieceBytes));
         if (n < 0) {
             if (errno == EINTR) continue;
             result = {FileReadStatus::Unreadable, errno};
@@ -203,6 +205,10 @@ FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
+        if (onPiece && !onPiece(used)) {
+            result = {FileReadStatus::Stopped};
+            break;
+        }
     }
     ::close(fd);
     bytes.resize(result.ok() ? used : 0);
@@ -215,6 +221,8 @@ std::string FileReadReason(const FileReadResult& result) {
             return {};
         case FileReadStatus::NotRegular:
             return "not a regular file";
+        case FileReadStatus::Stopped:
+            return "stopped";
         case FileReadStatus::TooLarge:
             return result.maxBytes >= (size_t{1} << 20)
                        ? "larger than " + std::to_string(result.maxBytes >> 20) + " MB"
