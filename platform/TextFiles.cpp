@@ -184,20 +184,24 @@ FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size
     // Read to the size found, and one byte beyond the bound at most: a file
     // that grows while it is read is still held to the bound. The byte after
     // the size found is room for the read that sees the end, so a file that
-    // keeps its size is read into one buffer without growing it.
+    // keeps its size is read into one buffer without growing it. The buffer
+    // is filled a piece at a time, each piece readied just before its read.
     const size_t ceiling = maxBytes < SIZE_MAX ? maxBytes + 1 : SIZE_MAX;
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t room = static_cast<size_t>(st.st_size) + 1;
+    bytes.reserve(room);
     size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) {
+        if (used == room) {
             if (used > maxBytes) {
                 result = {FileReadStatus::TooLarge, 0, maxBytes};
                 break;
             }
-            bytes.resize(std::min(ceiling, used + std::max<size_t>(used / 2, 65536)));
+            room = std::min(ceiling, used + std::max<size_t>(used / 2, 65536));
+            bytes.reserve(room);
         }
-        const ssize_t n =
-            ::read(fd, bytes.data() + used, std::min(bytes.size() - used, kFileReadPieceBytes));
+        const size_t piece = std::min(room - used, kFileReadPieceBytes);
+        bytes.resize(used + piece);
+        const ssize_t n = ::read(fd, bytes.data() + used, piece);
         if (n < 0) {
             if (errno == EINTR) continue;
             result = {FileReadStatus::Unreadable, errno};
