@@ -144,7 +144,7 @@ TEST(DxfTokens, EncodingOfALongFileIsJudgedAsAWhole) {
     } cases[] = {
         {"two-byte character", "\xC5\x9E", DxfEncoding::Utf8},
         {"four-byte character", "\xF0\x9F\x8C\x8A", DxfEncoding::Utf8},
-        {"character cut short", "\xC5" "A", DxfEncoding::Windows1252},
+        {"character cut short", "\xC5\x41", DxfEncoding::Windows1252},
         {"continuation bytes alone", "A\x80\x80\x80\x80\x80", DxfEncoding::Windows1252},
     };
     for (const auto& c : cases) {
@@ -189,12 +189,12 @@ TEST(DxfTokens, LongCountAndSplitTellHowFarTheyGot) {
     std::string text;
     for (int i = 0; i < 300000; ++i) text += "10\n" + std::to_string(i) + "\n";
     std::vector<std::size_t> counted, split;
-    const std::size_t count = DxfPairCount(text, [&](std::size_t done) { counted.push_back(done); });
+    const std::size_t count =
+        DxfPairCount(text, [&](std::size_t done) { counted.push_back(done); });
     EXPECT_EQ(count, 300000u);
     ASSERT_GE(counted.size(), 2u);
     EXPECT_EQ(counted.back(), text.size());
-    const auto pairs =
-        DxfSplitPairs(text, count, [&](std::size_t done) { split.push_back(done); });
+    const auto pairs = DxfSplitPairs(text, count, [&](std::size_t done) { split.push_back(done); });
     EXPECT_EQ(pairs.size(), 300000u);
     EXPECT_EQ(pairs.back().value, "299999");
     ASSERT_EQ(split.size(), 4u);  // every 65536 pairs
