@@ -11,6 +11,8 @@ constexpr double kChordError = 0.01;  // metres
 constexpr double kMaxTurn = 0.75 * kPi / 180;
 constexpr int kMaxDepth = 24;  // bisections of one piece
 constexpr std::size_t kMaxPoints = std::size_t{1} << 22;
+// Points made between two ticks.
+constexpr std::size_t kTickPoints = 1024;
 
 DxfVec3 operator+(DxfVec3 a, DxfVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 DxfVec3 operator-(DxfVec3 a, DxfVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -285,7 +287,7 @@ double Turn(const TPointD& a, const TPointD& b, const TPointD& c) {
 // less than the steps of a 1 degree arc would; an S-bend turns both ways
 // and is split.
 void Sample(const Curve& c, double t0, const TPointD& p0, double t1, const TPointD& p1, int depth,
-            std::vector<TPointD>& out) {
+            std::vector<TPointD>& out, const DxfTick& onPoints) {
     const double tm = (t0 + t1) / 2;
     const TPointD q1 = c.At((t0 + tm) / 2), pm = c.At(tm), q3 = c.At((tm + t1) / 2);
     const double off = std::max({OffChord(p0, p1, q1), OffChord(p0, p1, pm), OffChord(p0, p1, q3)});
@@ -293,15 +295,16 @@ void Sample(const Curve& c, double t0, const TPointD& p0, double t1, const TPoin
     const bool fine = off <= kChordError || turn <= kMaxTurn || !std::isfinite(off + turn);
     if (fine || depth >= kMaxDepth || out.size() >= kMaxPoints) {
         out.push_back(p1);
+        if (onPoints && out.size() % kTickPoints == 0) onPoints(out.size());
         return;
     }
-    Sample(c, t0, p0, tm, pm, depth + 1, out);
-    Sample(c, tm, pm, t1, p1, depth + 1, out);
+    Sample(c, t0, p0, tm, pm, depth + 1, out, onPoints);
+    Sample(c, tm, pm, t1, p1, depth + 1, out, onPoints);
 }
 
 }  // namespace
 
-std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s) {
+std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s, const DxfTick& onPoints) {
     Curve curve;
     std::vector<TPointD> out;
     const bool byControl = !s.control.empty();
@@ -327,7 +330,7 @@ std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s) {
             const double t0 = breaks[i] + (breaks[i + 1] - breaks[i]) * q / 4;
             const double t1 =
                 q == 3 ? breaks[i + 1] : breaks[i] + (breaks[i + 1] - breaks[i]) * (q + 1) / 4;
-            Sample(curve, t0, out.back(), t1, curve.At(t1), 0, out);
+            Sample(curve, t0, out.back(), t1, curve.At(t1), 0, out, onPoints);
         }
     return out;
 }
