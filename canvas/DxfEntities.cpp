@@ -674,6 +674,8 @@ void DxfEntityReader::MakeInsert(const Record& r) {
     if (std::find(FDrawing.begin(), FDrawing.end(), block) != FDrawing.end())
         return CountNotRead("INSERT of a block inside itself");
     if (FBlockRecords >= kMaxBlockRecords) return CountNotRead("INSERT past the block limit");
+    // An empty block draws nothing, in however many cells.
+    if (block->begin >= block->end) return;
     const DxfPlace ocs = ObjectPlace(r, r.Real(30));
     const double ix = r.Real(10), iy = r.Real(20), sx = r.Real(41, 1.0), sy = r.Real(42, 1.0);
     const double rot = r.Real(50) * kPi / 180, c = std::cos(rot), s = std::sin(rot);

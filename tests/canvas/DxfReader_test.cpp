@@ -577,6 +577,15 @@ TEST(DxfReader, BlockReferencesThatCannotEnd) {
         ASSERT_EQ(shapes.size(), 2u);  // 3 columns in one place, 2 rows
         EXPECT_EQ(static_cast<const TPlovanLine&>(*shapes[1]).Y1, 10);
     }
+    {
+        // The largest grid of an empty block draws nothing, and ends.
+        const std::string grid = "0\nINSERT\n2\nE\n70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n";
+        TCanvasModel m;
+        const auto r = Load(m, Dxf(grid + line, blocks(block("E", ""))));
+        EXPECT_TRUE(r.imported);
+        EXPECT_EQ(r.shapes, 1);
+        EXPECT_EQ(DxfNotReadSummary(r), "");
+    }
 }
 
 // Every pass of the reading, from the file's own read to the trial for a
