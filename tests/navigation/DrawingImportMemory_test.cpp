@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "canvas/DxfTokens.h"
+#include "canvas/ShapeDisposal.h"
 #include "navigation/DrawingImport.h"
 #include "platform/WorkerJob.h"
 #include "tests/support/DxfRecords.h"
@@ -53,6 +54,8 @@ TEST(DrawingImportMemory, ADxfRecordThatMakesMuchIsRefusedNearTheBudget) {
         // of the curve being made, end near it.
         const std::size_t held = c.file.size() + DxfPairCount(c.file) * sizeof(DxfPair);
         BuiltImport built;
+        // The last case's shapes are freed aside; they are gone first.
+        WaitForShapeDisposal();
         const std::size_t before = g_live;
         g_peak = before;
         {
