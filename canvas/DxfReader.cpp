@@ -267,12 +267,12 @@ DxfImportResult ReadDxf(TCanvasModel& model, std::string_view bytes, const QStri
         }
         result.read = true;
 
+        watch.Pass(kTrialTo, 100, pairs.size() - entities);
         ReadLayerTable(model, pairs, encoding, watch);
         // One block table per import: a block of an earlier file never
         // stands in for this file's block of the same name.
         model.FBlocks = std::move(blocks.table);
 
-        watch.Pass(kTrialTo, 100, pairs.size() - entities);
         DxfEntityReader reader(model, encoding, kDxfMaxShapes, &blocks.index, &watch);
         reader.onLine = [&model](std::string_view layer) { TraceLine(model, layer); };
         ReadEntities(reader, pairs, entities, watch, result);

@@ -599,6 +599,8 @@ TEST(DxfReader, EveryPassBeforeTheEntitiesSeesAStop) {
     text +=
         "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n"
         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Kinds not drawn ahead of the lines: the trial for a shape goes far.
+    for (int i = 0; i < 200000; ++i) text += "0\n3DFACE\n";
     for (int i = 0; i < 60000; ++i)
         text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n1\n21\n1\n";
     text += "0\nENDSEC\n0\nEOF\n";
