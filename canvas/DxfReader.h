@@ -32,10 +32,10 @@
 // leaves the canvas as it was, also an earlier import of the same file.
 // Messages go through the dialogs seam, one per failed import. More than
 // kDxfMaxShapes shapes stop the import: the shapes made stay, the result is
-// false. So do a stop and shapes past the budget (DxfLoadOptions), which
-// are seen in every pass of the reading, also inside one record (a MINSERT's
-// cells, nested blocks, the points of a curve, which are counted before
-// they are made where they can be).
+// false. A stop, and shapes that would pass the budget (DxfLoadOptions), end
+// it the same way; both are seen in every pass of the reading and inside one
+// record (a MINSERT's cells, nested blocks, the points of a curve; a bulged
+// polyline's points are counted before any is made).
 // Any one thread may read into a model it alone uses (a worker builds the
 // shapes apart from the drawing); messages go through the dialogs seam of
 // that thread (platform::CapturedMessages).
