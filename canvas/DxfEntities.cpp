@@ -55,8 +55,9 @@ struct BulgeArc {
     int steps = 1;
 };
 BulgeArc ArcOf(const TPointD& p, const TPointD& q, double bulge, double scale) {
+    if (bulge == 0) return {};
     const double dx = q.X - p.X, dy = q.Y - p.Y, chord = std::hypot(dx, dy);
-    if (bulge == 0 || !(chord > 0)) return {};
+    if (!(chord > 0)) return {};
     BulgeArc arc;
     arc.sweep = 4 * std::atan(bulge);
     // The centre lies on the chord's perpendicular bisector, to the left of
@@ -152,17 +153,22 @@ std::string KindName(std::string_view type) {
 
 }  // namespace
 
-std::size_t DxfBulgedPointCount(const std::vector<DxfVertex>& vertices, bool closed, double scale) {
-    std::size_t count = 0;
+std::size_t DxfBulgedPointCount(const std::vector<DxfVertex>& vertices, bool closed, double scale,
+                                const DxfTick& onPoints) {
+    std::size_t count = 0, vertex = 0;
     WalkPolyline(
-        vertices, closed, scale, [&](const DxfVertex&) { ++count; },
+        vertices, closed, scale,
+        [&](const DxfVertex&) {
+            ++count;
+            if (onPoints && ++vertex % kTickPoints == 0) onPoints(count);
+        },
         [&](const BulgeArc& arc) { count += static_cast<std::size_t>(arc.steps - 1); });
     return count;
 }
 
 std::vector<TPointD> DxfBulgedPoints(const std::vector<DxfVertex>& vertices, bool closed,
                                      double scale, const DxfTick& onPoints) {
-    const std::size_t count = DxfBulgedPointCount(vertices, closed, scale);
+    const std::size_t count = DxfBulgedPointCount(vertices, closed, scale, onPoints);
     if (onPoints) onPoints(count);
     std::vector<TPointD> points;
     points.reserve(count);
@@ -549,8 +555,10 @@ void DxfEntityReader::MakeSpline(const Record& r) {
 void DxfEntityReader::MakeVertexShape(const Record& r, std::vector<TPointD> points,
                                       const DxfPlace& place, bool closed) {
     if (points.size() < 2) return;
-    Tick(points.size());
-    for (TPointD& p : points) p = place(p.X, p.Y);
+    for (TPointD& p : points) {
+        p = place(p.X, p.Y);
+        Tick(1);
+    }
     if (!std::all_of(points.begin(), points.end(), Finite)) {
         ++FSkipped;
         return;
@@ -635,10 +643,18 @@ void DxfEntityReader::AddText(const Record& r, const TPointD& at, double angle, 
     // MTEXT carries a long text as code-3 chunks before its last code 1.
     std::string raw;
     if (r.type == "MTEXT")
-        for (const DxfPair* p = r.begin; p != r.end; ++p)
+        for (const DxfPair* p = r.begin; p != r.end; ++p) {
             if (p->code == 3) raw += p->value;
+            Tick(1);
+        }
     raw += r.Text(1);
-    const std::string text = DxfStripMText(DxfDecodeText(raw, FEncoding));
+    // A long text is decoded and stripped whole: the watch hears between.
+    Tick(raw.size());
+    std::string decoded = DxfDecodeText(raw, FEncoding);
+    Tick(decoded.size());
+    const std::string text = DxfStripMText(decoded);
+    decoded = {};
+    Tick(text.size());
     if (text.empty()) return;
     auto s = std::make_unique<TPlovanText>(at.X, at.Y, QString::fromStdString(text), -1, 0);
     s->FontName = QStringLiteral("Arial");

@@ -34,13 +34,14 @@ struct DxfVertex {
 // with a chord error under 1 cm, whichever needs fewer, in a drawing `scale`
 // times as large as the vertices' units. A closed polyline's last vertex
 // bulges towards the first; the closing point is not repeated. `onPoints`
-// is told how many points there will be before any is made, then the
-// points made every so many.
+// is told, every so often, a number of points the polyline has at least:
+// while they are counted (DxfBulgedPointCount), then all of them before any
+// is made, then those made so far.
 std::vector<TPointD> DxfBulgedPoints(const std::vector<DxfVertex>& vertices, bool closed,
                                      double scale = 1, const DxfTick& onPoints = {});
 // How many points DxfBulgedPoints gives, found without making them.
 std::size_t DxfBulgedPointCount(const std::vector<DxfVertex>& vertices, bool closed,
-                                double scale = 1);
+                                double scale = 1, const DxfTick& onPoints = {});
 
 // An affine map of the plan: (x, y) -> (xx x + xy y + x0, yx x + yy y + y0).
 struct DxfPlace {

@@ -106,7 +106,8 @@ struct BandRow {
     size_t first = 0;
     std::vector<double> values;
 };
-bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs) {
+bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs,
+                 const DxfTick& onPoints) {
     const size_t n = rows.size();
     size_t m1 = 0, m2 = 0;  // lower and upper band widths
     for (size_t i = 0; i < n; ++i) {
@@ -131,6 +132,7 @@ bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs) {
     std::vector<size_t> pivot(n);
     l = m1;
     for (size_t k = 0; k < n; ++k) {
+        if (onPoints && k % kTickPoints == 0) onPoints(0);
         double best = at(k, 0);
         size_t row = k;
         if (l < n) ++l;
@@ -193,7 +195,7 @@ DxfVec3 Scaled(DxfVec3 v, double length) {
 }
 
 // The cubic through the fit points, as a curve; false when none.
-bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
+bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve, const DxfTick& onPoints) {
     std::vector<DxfVec3> p;
     for (const DxfVec3& v : s.fit)
         if (p.empty() || !Same(p.back(), v)) p.push_back(v);
@@ -237,6 +239,7 @@ bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
         return row;
     };
     for (size_t i = 0; i < n; ++i) {
+        if (onPoints && i % kTickPoints == 0) onPoints(0);
         rows.push_back(basisRow(t[i]));
         rhs.push_back(p[i]);
         if (i == 0) {
@@ -248,7 +251,7 @@ bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
             rhs.push_back(((1 - curve.knots[curve.knots.size() - 5]) / 3) * end);
         }
     }
-    if (!SolveBanded(rows, rhs)) return false;
+    if (!SolveBanded(rows, rhs, onPoints)) return false;
     curve.points.clear();
     for (const DxfVec3& c : rhs) curve.points.push_back({c.x, c.y, 1});
     return true;
@@ -315,7 +318,7 @@ std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s, const DxfTick& onPo
             return out;
         }
         ControlPointCurve(s, curve);
-    } else if (!InterpolateFitPoints(s, curve)) {
+    } else if (!InterpolateFitPoints(s, curve, onPoints)) {
         return out;
     }
     // Four pieces to each knot span, each bisected until it is true enough.
