@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/DxfReader.h"
 #include "canvas/ShapeDisposal.h"
 #include "navigation/DrawingImport.h"
 #include "platform/WorkerJob.h"
@@ -220,6 +222,76 @@ BENCHMARK(BM_DxfMinsertGrid)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// One record that takes long by itself (range(0): a LWPOLYLINE of 5,000,000
+// vertices, one of 50,000 bulged segments, a SPLINE of 200,000 fit points,
+// one of 200,000 control points, an MTEXT of 2,000,000 chunks, a POLYLINE
+// of 2,000,000 VERTEX records), read with a hook that always goes on: the
+// longest time the reading went without asking (goal: well under a second).
+std::string LongRecord(int kind) {
+    std::string record;
+    const auto add = [&](int count, auto pairs) {
+        for (int k = 0; k < count; ++k) record += pairs(std::to_string(k));
+    };
+    switch (kind) {
+        case 0:
+            record = "0\nLWPOLYLINE\n";
+            add(5'000'000, [](const std::string& k) { return "10\n" + k + "\n20\n0\n"; });
+            break;
+        case 1:
+            record = "0\nLWPOLYLINE\n";
+            add(50'000, [](const std::string& k) { return "10\n" + k + "000\n20\n0\n42\n1\n"; });
+            break;
+        case 2:
+        case 3:
+            record = "0\nSPLINE\n71\n3\n";
+            add(200'000, [kind](const std::string& k) {
+                return (kind == 2 ? "11\n" : "10\n") + k + (kind == 2 ? "\n21\n" : "\n20\n") +
+                       (k.back() % 2 ? "100" : "0") + "\n";
+            });
+            break;
+        case 4:
+            record = "0\nMTEXT\n";
+            add(2'000'000,
+                [](const std::string&) { return "3\nabcdefghijklmnopqrstuvwxyz0123\n"; });
+            record += "1\nend\n";
+            break;
+        default:
+            record = "0\nPOLYLINE\n70\n0\n";
+            add(2'000'000,
+                [](const std::string& k) { return "0\nVERTEX\n10\n" + k + "\n20\n0\n"; });
+            record += "0\nSEQEND\n";
+            break;
+    }
+    return phxtest::DxfFile("", record);
+}
+
+void BM_DxfLongestUnasked(benchmark::State& state) {
+    const std::string bytes = LongRecord(static_cast<int>(state.range(0)));
+    double longest = 0, whole = 0;
+    for (auto _ : state) {
+        TCanvasModel model;
+        const auto start = Clock::now();
+        auto last = start;
+        LoadDxfBytes(model, bytes, "_dxf_long",
+                     {SIZE_MAX, [&](int) {
+                          const auto now = Clock::now();
+                          longest =
+                              std::max(longest, std::chrono::duration<double>(now - last).count());
+                          last = now;
+                          return true;
+                      }});
+        whole = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(whole);
+    }
+    state.counters["LongestUnaskedMs"] = longest * 1000;
+    state.counters["FileMB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_DxfLongestUnasked)
+    ->DenseRange(0, 5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
