@@ -51,7 +51,7 @@ class DxfImportWatch {
     // Asks the hook now.
     void Ask() { Ask(done_); }
 
-    // Charges a shape of `bytes` to the budget.
+    // Charges a shape of `bytes` to the budget; past it, the reading ends.
     void Charge(std::size_t bytes);
     // Ends the reading unless a shape of `bytes` fits in what the budget
     // has left (charged only once it is made).
