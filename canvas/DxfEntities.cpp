@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/DxfSpline.h"
+#include "canvas/ImportBudget.h"
 
 namespace {
 
@@ -14,6 +15,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr long long kMaxBlockRecords = 10'000'000;
 // Kinds told apart in the count; the rest are "other".
 constexpr size_t kMaxKinds = 24;
+// The work of a shape made, and of a point of a curve worked out, in pairs
+// read (DxfImportWatch::Work).
+constexpr size_t kShapeWork = 16;
+constexpr size_t kCurvePointWork = 16;
+// Points of a curve made between two ticks.
+constexpr size_t kTickPoints = 1024;
 
 size_t NextRecord(const std::vector<DxfPair>& pairs, size_t at) {
     while (at < pairs.size() && pairs[at].code != 0) ++at;
@@ -41,23 +48,49 @@ int ArcSteps(double sweep, double radius) {
     return std::isfinite(n) ? static_cast<int>(std::min(n, 360.0)) : 1;
 }
 
-// Appends the points strictly between p and q of the arc from p to q whose
-// bulge is `bulge`, for a drawing `scale` times as large.
-void AppendArc(std::vector<TPointD>& out, const TPointD& p, const TPointD& q, double bulge,
-               double scale) {
+// The arc from p to q whose bulge is `bulge`, for a drawing `scale` times
+// as large: one step, a straight segment, when there is no arc.
+struct BulgeArc {
+    double cx = 0, cy = 0, radius = 0, start = 0, sweep = 0;
+    int steps = 1;
+};
+BulgeArc ArcOf(const TPointD& p, const TPointD& q, double bulge, double scale) {
+    if (bulge == 0) return {};
     const double dx = q.X - p.X, dy = q.Y - p.Y, chord = std::hypot(dx, dy);
-    if (bulge == 0 || !(chord > 0)) return;
-    const double sweep = 4 * std::atan(bulge);
+    if (!(chord > 0)) return {};
+    BulgeArc arc;
+    arc.sweep = 4 * std::atan(bulge);
     // The centre lies on the chord's perpendicular bisector, to the left of
     // p -> q for a counter-clockwise arc of less than a half turn.
     const double toCentre = (1 - bulge * bulge) / (4 * bulge);
-    const double cx = (p.X + q.X) / 2 - dy * toCentre, cy = (p.Y + q.Y) / 2 + dx * toCentre;
-    const double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
-    const double start = std::atan2(p.Y - cy, p.X - cx);
-    const int n = ArcSteps(sweep, radius * scale);
-    for (int k = 1; k < n; ++k) {
-        const double a = start + sweep * k / n;
-        out.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    arc.cx = (p.X + q.X) / 2 - dy * toCentre, arc.cy = (p.Y + q.Y) / 2 + dx * toCentre;
+    arc.radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    arc.start = std::atan2(p.Y - arc.cy, p.X - arc.cx);
+    arc.steps = ArcSteps(arc.sweep, arc.radius * scale);
+    return arc;
+}
+
+// Appends the points strictly between the ends of the arc.
+void AppendArc(std::vector<TPointD>& out, const BulgeArc& arc) {
+    for (int k = 1; k < arc.steps; ++k) {
+        const double a = arc.start + arc.sweep * k / arc.steps;
+        out.push_back({arc.cx + arc.radius * std::cos(a), arc.cy + arc.radius * std::sin(a)});
+    }
+}
+
+// Walks a polyline: `vertex(v)` for each vertex, each but an open
+// polyline's last followed by `arc(ArcOf)` of the segment from it, to the
+// first vertex for a closed polyline's last.
+template <class Vertex, class Arc>
+void WalkPolyline(const std::vector<DxfVertex>& vertices, bool closed, double scale, Vertex vertex,
+                  Arc arc) {
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const DxfVertex& v = vertices[i];
+        vertex(v);
+        const bool last = i + 1 == vertices.size();
+        if (last && (!closed || vertices.size() < 2)) break;
+        const DxfVertex& next = last ? vertices.front() : vertices[i + 1];
+        arc(ArcOf({v.x, v.y}, {next.x, next.y}, v.bulge, scale));
     }
 }
 
@@ -120,18 +153,38 @@ std::string KindName(std::string_view type) {
 
 }  // namespace
 
+std::size_t DxfBulgedPointCount(const std::vector<DxfVertex>& vertices, bool closed, double scale,
+                                const DxfTick& onPoints) {
+    std::size_t count = 0, vertex = 0;
+    WalkPolyline(
+        vertices, closed, scale,
+        [&](const DxfVertex&) {
+            ++count;
+            if (onPoints && ++vertex % kTickPoints == 0) onPoints(count);
+        },
+        [&](const BulgeArc& arc) { count += static_cast<std::size_t>(arc.steps - 1); });
+    return count;
+}
+
 std::vector<TPointD> DxfBulgedPoints(const std::vector<DxfVertex>& vertices, bool closed,
-                                     double scale) {
+                                     double scale, const DxfTick& onPoints) {
+    const std::size_t count = DxfBulgedPointCount(vertices, closed, scale, onPoints);
+    if (onPoints) onPoints(count);
     std::vector<TPointD> points;
-    points.reserve(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const DxfVertex& v = vertices[i];
-        points.push_back({v.x, v.y});
-        const bool last = i + 1 == vertices.size();
-        if (last && (!closed || vertices.size() < 2)) break;
-        const DxfVertex& next = last ? vertices.front() : vertices[i + 1];
-        AppendArc(points, {v.x, v.y}, {next.x, next.y}, v.bulge, scale);
-    }
+    points.reserve(count);
+    std::size_t tick = kTickPoints;
+    WalkPolyline(
+        vertices, closed, scale,
+        [&](const DxfVertex& v) {
+            points.push_back({v.x, v.y});
+        },
+        [&](const BulgeArc& arc) {
+            AppendArc(points, arc);
+            if (onPoints && points.size() >= tick) {
+                onPoints(points.size());
+                tick = points.size() + kTickPoints;
+            }
+        });
     return points;
 }
 
@@ -208,14 +261,18 @@ struct DxfEntityReader::Record {
 };
 
 DxfEntityReader::DxfEntityReader(TCanvasModel& model, DxfEncoding encoding, long long maxShapes,
-                                 const DxfBlockIndex* blocks)
-    : FModel(model), FEncoding(encoding), FMaxShapes(maxShapes), FBlocks(blocks) {}
+                                 const DxfBlockIndex* blocks, DxfImportWatch* watch)
+    : FModel(model), FEncoding(encoding), FMaxShapes(maxShapes), FBlocks(blocks), FWatch(watch) {}
 
 void DxfEntityReader::Append(std::unique_ptr<TPlovanShape> shape) {
     if (LimitReached()) return;
     if (!FiniteBounds(*shape)) {
         ++FSkipped;
         return;
+    }
+    if (FWatch) {
+        FWatch->Charge(ShapeBytes(*shape));
+        FWatch->Work(kShapeWork);
     }
     shape->FId = 0;
     shape->FLayerId = FModel.FImportLayer;
@@ -247,6 +304,7 @@ DxfPlace DxfEntityReader::ObjectPlace(const Record& r, double elevation) const {
 size_t DxfEntityReader::Read(const std::vector<DxfPair>& pairs, size_t at) {
     FPairs = &pairs;
     const size_t end = NextRecord(pairs, at + 1);
+    Tick(end - at);
     Record r;
     r.type = pairs[at].value;
     r.begin = pairs.data() + at + 1;
@@ -304,10 +362,12 @@ size_t DxfEntityReader::Read(const std::vector<DxfPair>& pairs, size_t at) {
             if (p->code == 10) x = DxfAtof(p->value);
             if (p->code == 20) vertices.push_back({x, DxfAtof(p->value), 0});
             if (p->code == 42 && !vertices.empty()) vertices.back().bulge = DxfAtof(p->value);
+            Tick(1);
         }
         const bool closed = r.Int(70) & 1;
         const DxfPlace place = ObjectPlace(r, r.Real(38));
-        MakeVertexShape(r, DxfBulgedPoints(vertices, closed, place.MaxStretch()), place, closed);
+        MakeVertexShape(r, DxfBulgedPoints(vertices, closed, place.MaxStretch(), CurveTick()),
+                        place, closed);
     } else if (t == "SPLINE")
         MakeSpline(r);
     else if (t == "SOLID" || t == "TRACE")
@@ -405,6 +465,7 @@ void DxfEntityReader::MakeSpline(const Record& r) {
     // A code 10 (11) starts a control (fit) point; 20, 30 (21, 31) fill it.
     size_t ys = 0, fitYs = 0;
     for (const DxfPair* p = r.begin; p != r.end; ++p) {
+        Tick(1);
         const double v = DxfAtof(p->value);
         switch (p->code) {
             case 10:
@@ -477,7 +538,8 @@ void DxfEntityReader::MakeSpline(const Record& r) {
     placeDirection(spline.startTangent);
     placeDirection(spline.endTangent);
     std::vector<TPointD> points;
-    if (!damaged) points = DxfSplinePoints(spline);
+    if (!damaged) points = DxfSplinePoints(spline, CurveTick());
+    Tick(points.size() * kCurvePointWork);
     if (points.size() < 2) {
         CountNotRead("SPLINE");
         return;
@@ -493,16 +555,30 @@ void DxfEntityReader::MakeSpline(const Record& r) {
 void DxfEntityReader::MakeVertexShape(const Record& r, std::vector<TPointD> points,
                                       const DxfPlace& place, bool closed) {
     if (points.size() < 2) return;
-    for (TPointD& p : points) p = place(p.X, p.Y);
+    for (TPointD& p : points) {
+        p = place(p.X, p.Y);
+        Tick(1);
+    }
     if (!std::all_of(points.begin(), points.end(), Finite)) {
         ++FSkipped;
         return;
     }
     auto s = std::make_unique<TPlovanPolyline>(0, closed ? 1 : 0);
     s->FColor = ColorOf(r.color);
-    s->Points.reserve(points.size());
-    for (const TPointD& p : points) s->AddPoint(p.X, p.Y);
+    // The points move into the shape, held in no more room than they take.
+    s->Points = std::move(points);
+    s->Points.shrink_to_fit();
+    s->UpdateBounds();
     Append(std::move(s));
+}
+
+DxfTick DxfEntityReader::CurveTick() const {
+    if (!FWatch) return {};
+    // Each tick stands for some kTickPoints points worked out.
+    return [watch = FWatch](std::size_t points) {
+        watch->Afford(PolylineShapeBytes(points));
+        watch->Work(kTickPoints * kCurvePointWork);
+    };
 }
 
 void DxfEntityReader::MakeSolid(const Record& r) {
@@ -567,10 +643,18 @@ void DxfEntityReader::AddText(const Record& r, const TPointD& at, double angle, 
     // MTEXT carries a long text as code-3 chunks before its last code 1.
     std::string raw;
     if (r.type == "MTEXT")
-        for (const DxfPair* p = r.begin; p != r.end; ++p)
+        for (const DxfPair* p = r.begin; p != r.end; ++p) {
             if (p->code == 3) raw += p->value;
+            Tick(1);
+        }
     raw += r.Text(1);
-    const std::string text = DxfStripMText(DxfDecodeText(raw, FEncoding));
+    // A long text is decoded and stripped whole: the watch hears between.
+    Tick(raw.size());
+    std::string decoded = DxfDecodeText(raw, FEncoding);
+    Tick(decoded.size());
+    const std::string text = DxfStripMText(decoded);
+    decoded = {};
+    Tick(text.size());
     if (text.empty()) return;
     auto s = std::make_unique<TPlovanText>(at.X, at.Y, QString::fromStdString(text), -1, 0);
     s->FontName = QStringLiteral("Arial");
@@ -591,6 +675,10 @@ void DxfEntityReader::MakePoint(const Record& r) {
         ++FSkipped;
         return;
     }
+    if (FWatch) {
+        FWatch->Charge(PointShapeBytes());
+        FWatch->Work(kShapeWork);
+    }
     FModel.AddPoint(p.X, p.Y, FModel.FImportLayer);
     ++FCount;
 }
@@ -602,6 +690,8 @@ void DxfEntityReader::MakeInsert(const Record& r) {
     if (std::find(FDrawing.begin(), FDrawing.end(), block) != FDrawing.end())
         return CountNotRead("INSERT of a block inside itself");
     if (FBlockRecords >= kMaxBlockRecords) return CountNotRead("INSERT past the block limit");
+    // An empty block draws nothing, in however many cells.
+    if (block->begin >= block->end) return;
     const DxfPlace ocs = ObjectPlace(r, r.Real(30));
     const double ix = r.Real(10), iy = r.Real(20), sx = r.Real(41, 1.0), sy = r.Real(42, 1.0);
     const double rot = r.Real(50) * kPi / 180, c = std::cos(rot), s = std::sin(rot);
@@ -659,6 +749,7 @@ size_t DxfEntityReader::ReadPolyline(const Record& header, const std::vector<Dxf
             if (pairs[k].code == 42) bulge = DxfAtof(pairs[k].value);
             if (pairs[k].code == 70) vertexFlag = DxfAtoi(pairs[k].value);
         }
+        Tick(end - at);
         at = end;
         // A polyface mesh's face record (128 without 64) holds the indices
         // of its corners, not a position.
@@ -684,8 +775,9 @@ size_t DxfEntityReader::ReadPolyline(const Record& header, const std::vector<Dxf
         CountNotRead("polygon mesh");
     } else {
         const DxfPlace place = planar ? ObjectPlace(header, header.Real(30)) : FPlace;
-        MakeVertexShape(header, DxfBulgedPoints(vertices, flags & 1, place.MaxStretch()), place,
-                        flags & 1);
+        MakeVertexShape(header,
+                        DxfBulgedPoints(vertices, flags & 1, place.MaxStretch(), CurveTick()),
+                        place, flags & 1);
     }
     return at;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/CanvasModel.h"
+#include "canvas/DxfImportWatch.h"
 #include "canvas/DxfTokens.h"
 
 // A vertex of a LWPOLYLINE or POLYLINE with the bulge of the segment that
@@ -32,9 +33,15 @@ struct DxfVertex {
 // of every bulged segment the points of its arc, at most 1 degree apart or
 // with a chord error under 1 cm, whichever needs fewer, in a drawing `scale`
 // times as large as the vertices' units. A closed polyline's last vertex
-// bulges towards the first; the closing point is not repeated.
+// bulges towards the first; the closing point is not repeated. `onPoints`
+// is told, every so often, a number of points the polyline has at least:
+// while they are counted (DxfBulgedPointCount), then all of them before any
+// is made, then those made so far.
 std::vector<TPointD> DxfBulgedPoints(const std::vector<DxfVertex>& vertices, bool closed,
-                                     double scale = 1);
+                                     double scale = 1, const DxfTick& onPoints = {});
+// How many points DxfBulgedPoints gives, found without making them.
+std::size_t DxfBulgedPointCount(const std::vector<DxfVertex>& vertices, bool closed,
+                                double scale = 1, const DxfTick& onPoints = {});
 
 // An affine map of the plan: (x, y) -> (xx x + xy y + x0, yx x + yy y + y0).
 struct DxfPlace {
@@ -83,8 +90,12 @@ class DxfEntityReader {
   public:
     // Shapes go to model.FImportLayer; at most `maxShapes` are made.
     // `blocks` (may be null) are the file's block definitions, in `pairs`.
+    // `watch` (may be null) is charged each shape, told the work as it goes
+    // (also inside one record: the cells of a MINSERT, the blocks it draws,
+    // the points of a curve) and asked before a curve's points are made
+    // whether they fit in the budget; it ends the reading by throwing.
     DxfEntityReader(TCanvasModel& model, DxfEncoding encoding, long long maxShapes,
-                    const DxfBlockIndex* blocks = nullptr);
+                    const DxfBlockIndex* blocks = nullptr, DxfImportWatch* watch = nullptr);
 
     // Reads the record starting at pairs[at] (a code-0 pair) and returns the
     // index of the next record's code-0 pair.
@@ -118,6 +129,12 @@ class DxfEntityReader {
     void MakeSpline(const Record& r);
     void MakeVertexShape(const Record& r, std::vector<TPointD> points, const DxfPlace& place,
                          bool closed);
+    // What tells the watch of a curve's points: they end the reading when
+    // they would not fit in what the budget has left.
+    DxfTick CurveTick() const;
+    void Tick(std::size_t units) {
+        if (FWatch) FWatch->Work(units);
+    }
     void MakeSolid(const Record& r);
     void MakeText(const Record& r);
     void MakeMText(const Record& r);
@@ -133,6 +150,7 @@ class DxfEntityReader {
     DxfEncoding FEncoding;
     long long FMaxShapes;
     const DxfBlockIndex* FBlocks;
+    DxfImportWatch* FWatch;
     const std::vector<DxfPair>* FPairs = nullptr;
     long long FCount = 0;
     long long FSkipped = 0;

@@ -2,12 +2,14 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
 #include <stdexcept>
 
 #include "canvas/DxfEntities.h"
+#include "canvas/DxfImportWatch.h"
 #include "canvas/DxfTokens.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFiles.h"
@@ -17,9 +19,17 @@ Q_LOGGING_CATEGORY(lcDxf, "phx.canvas.dxf", QtWarningMsg)
 
 namespace {
 
+// The percentage each pass of a reading ends at, by the time the passes
+// take on a large file of mixed entities: the file read, its pairs counted
+// and split, its structure checked (cut, sections, encoding, blocks), the
+// trial for a first shape; the entities then take the rest.
+constexpr int kReadTo = 4, kCountTo = 8, kSplitTo = 20, kCheckTo = 25, kTrialTo = 30;
+
 // Index of the pair after (0 SECTION)(2 name), or npos.
-size_t FindSection(const std::vector<DxfPair>& pairs, std::string_view name) {
+size_t FindSection(const std::vector<DxfPair>& pairs, std::string_view name,
+                   DxfImportWatch& watch) {
     for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+        watch.Work();
         if (pairs[i].code == 0 && pairs[i].value == "SECTION" && pairs[i + 1].code == 2 &&
             pairs[i + 1].value == name)
             return i + 2;
@@ -35,10 +45,11 @@ struct DxfCut {
     std::string_view section;  // the section it ends inside or after
     bool inside = false;
 };
-std::optional<DxfCut> CutOffAt(const std::vector<DxfPair>& pairs) {
+std::optional<DxfCut> CutOffAt(const std::vector<DxfPair>& pairs, DxfImportWatch& watch) {
     std::optional<DxfCut> cut;
     bool closedLast = false;  // the last record is an ENDSEC
     for (size_t i = 0; i < pairs.size(); ++i) {
+        watch.Work();
         if (pairs[i].code != 0) continue;
         const std::string_view type = pairs[i].value;
         if (type == "EOF") return std::nullopt;
@@ -58,11 +69,13 @@ size_t NextRecord(const std::vector<DxfPair>& pairs, size_t at) {
     return at;
 }
 
-void ReadLayerTable(TCanvasModel& model, const std::vector<DxfPair>& pairs, DxfEncoding encoding) {
-    size_t at = FindSection(pairs, "TABLES");
+void ReadLayerTable(TCanvasModel& model, const std::vector<DxfPair>& pairs, DxfEncoding encoding,
+                    DxfImportWatch& watch) {
+    size_t at = FindSection(pairs, "TABLES", watch);
     if (at == std::string_view::npos) return;
     for (at = NextRecord(pairs, at); at < pairs.size() && pairs[at].value != "ENDSEC";) {
         const size_t end = NextRecord(pairs, at + 1);
+        watch.Work(end - at);
         if (pairs[at].value == "LAYER") {
             std::string name;
             int index = 7;
@@ -85,14 +98,16 @@ struct FileBlocks {
     std::vector<std::unique_ptr<TDxfBlock>> table;
 };
 
-FileBlocks ReadBlocks(const std::vector<DxfPair>& pairs, DxfEncoding encoding) {
+FileBlocks ReadBlocks(const std::vector<DxfPair>& pairs, DxfEncoding encoding,
+                      DxfImportWatch& watch) {
     FileBlocks blocks;
-    size_t at = FindSection(pairs, "BLOCKS");
+    size_t at = FindSection(pairs, "BLOCKS", watch);
     if (at == std::string_view::npos) return blocks;
     std::optional<DxfBlockIndex::Block> current;
     size_t entities = 0;
     for (at = NextRecord(pairs, at); at < pairs.size() && pairs[at].value != "ENDSEC";) {
         const size_t end = NextRecord(pairs, at + 1);
+        watch.Work(end - at);
         const std::string_view type = pairs[at].value;
         if (type == "BLOCK") {
             // A block left without its ENDBLK is dropped.
@@ -124,19 +139,40 @@ FileBlocks ReadBlocks(const std::vector<DxfPair>& pairs, DxfEncoding encoding) {
 }
 
 // Whether the ENTITIES section gives at least one shape: read into a scratch
-// model up to the first shape made. When it gives none, `notRead` says what
-// the section held.
+// model up to the first shape made, under a copy of the watch (its shape is
+// not the drawing's). When it gives none, `notRead` says what the section
+// held.
 bool GivesAShape(const std::vector<DxfPair>& pairs, size_t entities, DxfEncoding encoding,
-                 const DxfBlockIndex& blocks, DxfImportResult& notRead) {
+                 const DxfBlockIndex& blocks, DxfImportWatch watch, DxfImportResult& notRead) {
     TCanvasModel scratch;
     scratch.FImportLayer = scratch.AddLayer(QStringLiteral("_dxf_"));
-    DxfEntityReader reader(scratch, encoding, 1, &blocks);
+    DxfEntityReader reader(scratch, encoding, 1, &blocks, &watch);
     size_t at = NextRecord(pairs, entities);
-    while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached())
+    while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached()) {
         at = reader.Read(pairs, at);
+        watch.At(at - entities);
+    }
     notRead.notRead = reader.NotRead();
     notRead.skipped = reader.Skipped();
     return reader.Count() > 0;
+}
+
+// The ENTITIES section into the model. A stop or the budget ends it early:
+// the shapes made stay and `result` says why.
+void ReadEntities(DxfEntityReader& reader, const std::vector<DxfPair>& pairs, size_t entities,
+                  DxfImportWatch& watch, DxfImportResult& result) {
+    try {
+        size_t at = NextRecord(pairs, entities);
+        while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached()) {
+            at = reader.Read(pairs, at);
+            watch.At(at - entities);
+        }
+    } catch (...) {
+        result.failure = platform::CurrentFailure();
+    }
+    result.shapes = reader.Count();
+    result.skipped = reader.Skipped();
+    result.notRead = reader.NotRead();
 }
 
 void TraceLine(const TCanvasModel& model, std::string_view layerName) {
@@ -171,22 +207,30 @@ std::size_t DxfMaxPairs(std::size_t fileBytes) {
     return fileBytes < kDxfMemoryBytes ? (kDxfMemoryBytes - fileBytes) / sizeof(DxfPair) : 0;
 }
 
-DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName,
-                             const DxfRecordHook& onRecord) {
+namespace {
+
+DxfImportResult ReadDxf(TCanvasModel& model, std::string_view bytes, const QString& layerName,
+                        DxfImportWatch& watch) {
     DxfImportResult result;
-    const std::size_t count = DxfPairCount(bytes), most = DxfMaxPairs(bytes.size());
-    if (count > most) {
-        platform::ShowMessage(QStringLiteral("DXF load failed: the file holds %1 code/value pairs, "
-                                             "more than the %2 that fit beside a file of its size")
-                                  .arg(count)
-                                  .arg(most));
-        return result;
-    }
     try {
-        const std::vector<DxfPair> pairs = DxfSplitPairs(bytes);
+        watch.Pass(kReadTo, kCountTo, bytes.size());
+        const std::size_t count = DxfPairCount(bytes, [&](std::size_t done) { watch.At(done); });
+        const std::size_t most = DxfMaxPairs(bytes.size());
+        if (count > most) {
+            platform::ShowMessage(
+                QStringLiteral("DXF load failed: the file holds %1 code/value pairs, "
+                               "more than the %2 that fit beside a file of its size")
+                    .arg(count)
+                    .arg(most));
+            return result;
+        }
+        watch.Pass(kCountTo, kSplitTo, bytes.size());
+        const std::vector<DxfPair> pairs =
+            DxfSplitPairs(bytes, count, [&](std::size_t done) { watch.At(done); });
+        watch.Pass(kSplitTo, kCheckTo, pairs.size());
         // A file cut off before its structure closes would import only what
         // precedes the cut.
-        if (const auto cut = CutOffAt(pairs)) {
+        if (const auto cut = CutOffAt(pairs, watch)) {
             const QString section =
                 QString::fromUtf8(cut->section.data(), int(cut->section.size()));
             platform::ShowMessage(
@@ -195,17 +239,19 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const 
                          section.isEmpty() ? QStringLiteral("unnamed") : section));
             return result;
         }
-        const size_t entities = FindSection(pairs, "ENTITIES");
+        const size_t entities = FindSection(pairs, "ENTITIES", watch);
         if (entities == std::string_view::npos) {
             platform::ShowMessage(QStringLiteral("DXF load failed: ENTITIES section not found"));
             return result;
         }
-        const DxfEncoding encoding = DxfDetectEncoding(bytes, pairs);
-        FileBlocks blocks = ReadBlocks(pairs, encoding);
+        const DxfEncoding encoding =
+            DxfDetectEncoding(bytes, pairs, [&](std::size_t) { watch.Ask(); });
+        FileBlocks blocks = ReadBlocks(pairs, encoding, watch);
         // An emptied drawing, or one of kinds this reader does not draw,
         // would only wipe an earlier import of the file.
+        watch.Pass(kCheckTo, kTrialTo, pairs.size() - entities);
         DxfImportResult held;
-        if (!GivesAShape(pairs, entities, encoding, blocks.index, held)) {
+        if (!GivesAShape(pairs, entities, encoding, blocks.index, watch, held)) {
             platform::ShowMessage("DXF load failed: the ENTITIES section holds nothing to draw" +
                                   DxfNotReadSummary(held));
             return result;
@@ -221,28 +267,20 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const 
         }
         result.read = true;
 
-        ReadLayerTable(model, pairs, encoding);
+        watch.Pass(kTrialTo, 100, pairs.size() - entities);
+        ReadLayerTable(model, pairs, encoding, watch);
         // One block table per import: a block of an earlier file never
         // stands in for this file's block of the same name.
         model.FBlocks = std::move(blocks.table);
 
-        DxfEntityReader reader(model, encoding, kDxfMaxShapes, &blocks.index);
+        DxfEntityReader reader(model, encoding, kDxfMaxShapes, &blocks.index, &watch);
         reader.onLine = [&model](std::string_view layer) { TraceLine(model, layer); };
-        size_t at = NextRecord(pairs, entities);
-        while (at < pairs.size() && pairs[at].value != "ENDSEC" && !reader.LimitReached()) {
-            at = reader.Read(pairs, at);
-            if (onRecord && !onRecord(at, pairs.size())) {
-                result.failure = "stopped";
-                break;
-            }
-        }
-        result.shapes = reader.Count();
-        result.skipped = reader.Skipped();
-        result.notRead = reader.NotRead();
+        ReadEntities(reader, pairs, entities, watch, result);
         result.imported = result.shapes >= 1 && !reader.LimitReached() && result.failure.empty();
         if (!result.failure.empty()) return result;
     } catch (...) {
-        // Out of memory on a damaged file: the shapes made so far stay.
+        // Out of memory on a damaged file, a stop, the budget: the shapes
+        // made so far stay.
         result.imported = false;
         result.failure = platform::CurrentFailure();
         return result;
@@ -252,16 +290,44 @@ DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const 
     return result;
 }
 
+}  // namespace
+
+DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName,
+                             const DxfLoadOptions& options) {
+    DxfImportWatch watch(options.budgetBytes, options.onProgress);
+    return ReadDxf(model, bytes, layerName, watch);
+}
+
 DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName,
-                            const DxfRecordHook& onRecord) {
+                            const DxfLoadOptions& options) {
+    DxfImportWatch watch(options.budgetBytes, options.onProgress);
     std::string bytes;
     const std::string path = fileName.toStdString();
-    const platform::FileReadResult read = platform::ReadRegularFile(path, bytes, kDxfMaxFileBytes);
+    platform::FileReadResult read;
+    try {
+        // The size found now gives the read its share of the percentage; the
+        // read itself holds to the file as it finds it.
+        watch.Pass(0, kReadTo,
+                   static_cast<std::size_t>(std::max<qint64>(QFileInfo(fileName).size(), 0)));
+        read = platform::ReadRegularFile(path, bytes, kDxfMaxFileBytes, [&](std::size_t done) {
+            // The stop goes on once the reader has closed the file.
+            try {
+                watch.At(done);
+            } catch (const platform::WorkStopped&) {
+                return false;
+            }
+            return true;
+        });
+        if (read.status == platform::FileReadStatus::Stopped) throw platform::WorkStopped{};
+    } catch (...) {
+        DxfImportResult ended;
+        ended.failure = platform::CurrentFailure();
+        return ended;
+    }
     if (read.status == platform::FileReadStatus::Missing) return {};
     if (!read.ok()) {
         platform::ShowMessage("DXF load failed: " + platform::FileReadProblem(path, read));
         return {};
     }
-    return LoadDxfBytes(model, bytes, QStringLiteral("_dxf_") + QFileInfo(fileName).fileName(),
-                        onRecord);
+    return ReadDxf(model, bytes, QStringLiteral("_dxf_") + QFileInfo(fileName).fileName(), watch);
 }

@@ -32,7 +32,10 @@
 // leaves the canvas as it was, also an earlier import of the same file.
 // Messages go through the dialogs seam, one per failed import. More than
 // kDxfMaxShapes shapes stop the import: the shapes made stay, the result is
-// false.
+// false. A stop, and shapes that would pass the budget (DxfLoadOptions), end
+// it the same way; both are seen in every pass of the reading and inside one
+// record (a MINSERT's cells, nested blocks, the points of a curve; a bulged
+// polyline's points are counted before any is made).
 // Any one thread may read into a model it alone uses (a worker builds the
 // shapes apart from the drawing); messages go through the dialogs seam of
 // that thread (platform::CapturedMessages).
@@ -40,6 +43,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,7 +74,8 @@ struct DxfImportResult {
     long long skipped = 0;  // entities left out for values beyond the double range
     DxfNotRead notRead;     // entities not drawn, by kind (DxfEntityReader::NotRead)
     // Why the reading ended early: the text of what it threw ("out of
-    // memory" for std::bad_alloc), or "stopped" when `onRecord` ended it;
+    // memory" for std::bad_alloc), "stopped" when the progress hook ended
+    // it, ImportBudgetError of the budget when the shapes would pass it;
     // empty otherwise.
     std::string failure;
 };
@@ -79,10 +84,15 @@ struct DxfImportResult {
 // or "" when every entity was drawn.
 std::string DxfNotReadSummary(const DxfImportResult& result);
 
-// Called after each record of the ENTITIES section with the index of the
-// next pair and the file's pairs in all; false ends the import there (the
-// shapes made so far stay, the result is not imported).
-using DxfRecordHook = std::function<bool(std::size_t next, std::size_t pairs)>;
+// How an import may run: the memory its shapes may take (ImportBudget.h;
+// SIZE_MAX for no bound), and a hook told the percentage done every so
+// often through all passes of the reading, the file's own read included:
+// false from it ends the reading (the shapes made so far stay, the result is
+// not imported).
+struct DxfLoadOptions {
+    std::size_t budgetBytes = SIZE_MAX;
+    std::function<bool(int percent)> onProgress;
+};
 
 // Reads the file by its UTF-8 path. The import layer is cleared (or created)
 // and the model's block table replaced by this file's blocks only after the
@@ -90,8 +100,8 @@ using DxfRecordHook = std::function<bool(std::size_t next, std::size_t pairs)>;
 // to the extents of the drawing and the canvas is redrawn. The block table
 // and the import layer id are the model's (FindBlock, GetImportLayer).
 DxfImportResult LoadDxfFile(TCanvasModel& model, const QString& fileName,
-                            const DxfRecordHook& onRecord = {});
+                            const DxfLoadOptions& options = {});
 
 // The same from bytes in memory, into the layer `layerName`.
 DxfImportResult LoadDxfBytes(TCanvasModel& model, std::string_view bytes, const QString& layerName,
-                             const DxfRecordHook& onRecord = {});
+                             const DxfLoadOptions& options = {});

@@ -11,6 +11,8 @@ constexpr double kChordError = 0.01;  // metres
 constexpr double kMaxTurn = 0.75 * kPi / 180;
 constexpr int kMaxDepth = 24;  // bisections of one piece
 constexpr std::size_t kMaxPoints = std::size_t{1} << 22;
+// Points made between two ticks.
+constexpr std::size_t kTickPoints = 1024;
 
 DxfVec3 operator+(DxfVec3 a, DxfVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 DxfVec3 operator-(DxfVec3 a, DxfVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -104,7 +106,8 @@ struct BandRow {
     size_t first = 0;
     std::vector<double> values;
 };
-bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs) {
+bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs,
+                 const DxfTick& onPoints) {
     const size_t n = rows.size();
     size_t m1 = 0, m2 = 0;  // lower and upper band widths
     for (size_t i = 0; i < n; ++i) {
@@ -129,6 +132,7 @@ bool SolveBanded(const std::vector<BandRow>& rows, std::vector<DxfVec3>& rhs) {
     std::vector<size_t> pivot(n);
     l = m1;
     for (size_t k = 0; k < n; ++k) {
+        if (onPoints && k % kTickPoints == 0) onPoints(0);
         double best = at(k, 0);
         size_t row = k;
         if (l < n) ++l;
@@ -191,7 +195,7 @@ DxfVec3 Scaled(DxfVec3 v, double length) {
 }
 
 // The cubic through the fit points, as a curve; false when none.
-bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
+bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve, const DxfTick& onPoints) {
     std::vector<DxfVec3> p;
     for (const DxfVec3& v : s.fit)
         if (p.empty() || !Same(p.back(), v)) p.push_back(v);
@@ -235,6 +239,7 @@ bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
         return row;
     };
     for (size_t i = 0; i < n; ++i) {
+        if (onPoints && i % kTickPoints == 0) onPoints(0);
         rows.push_back(basisRow(t[i]));
         rhs.push_back(p[i]);
         if (i == 0) {
@@ -246,7 +251,7 @@ bool InterpolateFitPoints(const DxfSplineData& s, Curve& curve) {
             rhs.push_back(((1 - curve.knots[curve.knots.size() - 5]) / 3) * end);
         }
     }
-    if (!SolveBanded(rows, rhs)) return false;
+    if (!SolveBanded(rows, rhs, onPoints)) return false;
     curve.points.clear();
     for (const DxfVec3& c : rhs) curve.points.push_back({c.x, c.y, 1});
     return true;
@@ -285,7 +290,7 @@ double Turn(const TPointD& a, const TPointD& b, const TPointD& c) {
 // less than the steps of a 1 degree arc would; an S-bend turns both ways
 // and is split.
 void Sample(const Curve& c, double t0, const TPointD& p0, double t1, const TPointD& p1, int depth,
-            std::vector<TPointD>& out) {
+            std::vector<TPointD>& out, const DxfTick& onPoints) {
     const double tm = (t0 + t1) / 2;
     const TPointD q1 = c.At((t0 + tm) / 2), pm = c.At(tm), q3 = c.At((tm + t1) / 2);
     const double off = std::max({OffChord(p0, p1, q1), OffChord(p0, p1, pm), OffChord(p0, p1, q3)});
@@ -293,15 +298,16 @@ void Sample(const Curve& c, double t0, const TPointD& p0, double t1, const TPoin
     const bool fine = off <= kChordError || turn <= kMaxTurn || !std::isfinite(off + turn);
     if (fine || depth >= kMaxDepth || out.size() >= kMaxPoints) {
         out.push_back(p1);
+        if (onPoints && out.size() % kTickPoints == 0) onPoints(out.size());
         return;
     }
-    Sample(c, t0, p0, tm, pm, depth + 1, out);
-    Sample(c, tm, pm, t1, p1, depth + 1, out);
+    Sample(c, t0, p0, tm, pm, depth + 1, out, onPoints);
+    Sample(c, tm, pm, t1, p1, depth + 1, out, onPoints);
 }
 
 }  // namespace
 
-std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s) {
+std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s, const DxfTick& onPoints) {
     Curve curve;
     std::vector<TPointD> out;
     const bool byControl = !s.control.empty();
@@ -312,7 +318,7 @@ std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s) {
             return out;
         }
         ControlPointCurve(s, curve);
-    } else if (!InterpolateFitPoints(s, curve)) {
+    } else if (!InterpolateFitPoints(s, curve, onPoints)) {
         return out;
     }
     // Four pieces to each knot span, each bisected until it is true enough.
@@ -327,7 +333,7 @@ std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s) {
             const double t0 = breaks[i] + (breaks[i + 1] - breaks[i]) * q / 4;
             const double t1 =
                 q == 3 ? breaks[i + 1] : breaks[i] + (breaks[i + 1] - breaks[i]) * (q + 1) / 4;
-            Sample(curve, t0, out.back(), t1, curve.At(t1), 0, out);
+            Sample(curve, t0, out.back(), t1, curve.At(t1), 0, out, onPoints);
         }
     return out;
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "canvas/DxfTokens.h"
 #include "canvas/PlovanShape.h"
 
 struct DxfVec3 {
@@ -32,4 +33,6 @@ struct DxfSplineData {
 // uniform vector, weights that do not fit are dropped, and control points
 // too few for the degree are joined by straight lines. Empty when there is
 // no curve: fewer than two points, or fit points that all coincide.
-std::vector<TPointD> DxfSplinePoints(const DxfSplineData& spline);
+// `onPoints` is told the points made so far, every so often (0 while the
+// curve through fit points is worked out).
+std::vector<TPointD> DxfSplinePoints(const DxfSplineData& spline, const DxfTick& onPoints = {});

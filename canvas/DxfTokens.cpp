@@ -14,6 +14,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // atoi and atof skip the C library's white space.
 bool IsLeadingSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Bytes counted or checked, and pairs split, between two ticks.
+constexpr size_t kTickBytes = size_t{1} << 20;
+constexpr size_t kTickPairs = size_t{1} << 16;
+
+// Whether the whole text is UTF-8, a megabyte at a time: each piece ends
+// before a byte that is no continuation byte, where no character is cut, so
+// the pieces are UTF-8 exactly when the whole is.
+bool IsUtf8InPieces(std::string_view bytes, const DxfTick& onBytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = std::min(bytes.size(), at + kTickBytes);
+        while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+        if (!platform::IsValidUtf8(bytes.substr(at, end - at))) return false;
+        at = end;
+        if (onBytes) onBytes(at);
+    }
+    return true;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -195,17 +213,26 @@ std::string DxfDecodeUnicodeEscapes(std::string_view text) {
     return out;
 }
 
-size_t DxfPairCount(std::string_view bytes) {
+size_t DxfPairCount(std::string_view bytes, const DxfTick& onBytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     // Every LF ends a line; text after the last one is a line of its own.
-    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    size_t lines = 0;
+    for (size_t at = 0; at < bytes.size(); at += kTickBytes) {
+        const std::string_view piece = bytes.substr(at, kTickBytes);
+        lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        if (onBytes) onBytes(at + piece.size());
+    }
     if (!bytes.empty() && bytes.back() != '\n') ++lines;
     return lines / 2;
 }
 
 std::vector<DxfPair> DxfSplitPairs(std::string_view bytes) {
+    return DxfSplitPairs(bytes, DxfPairCount(bytes), {});
+}
+
+std::vector<DxfPair> DxfSplitPairs(std::string_view bytes, size_t count, const DxfTick& onBytes) {
     std::vector<DxfPair> pairs;
-    pairs.reserve(DxfPairCount(bytes));
+    pairs.reserve(count);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     size_t at = 0;
     auto nextLine = [&](std::string_view& line) {
@@ -217,11 +244,15 @@ std::vector<DxfPair> DxfSplitPairs(std::string_view bytes) {
         return true;
     };
     std::string_view code, value;
-    while (nextLine(code) && nextLine(value)) pairs.push_back({DxfAtoi(code), value});
+    while (nextLine(code) && nextLine(value)) {
+        pairs.push_back({DxfAtoi(code), value});
+        if (onBytes && pairs.size() % kTickPairs == 0) onBytes(at);
+    }
     return pairs;
 }
 
-DxfEncoding DxfDetectEncoding(std::string_view bytes, const std::vector<DxfPair>& pairs) {
+DxfEncoding DxfDetectEncoding(std::string_view bytes, const std::vector<DxfPair>& pairs,
+                              const DxfTick& onBytes) {
     std::string_view version, codePage;
     // Header variables: 9 "$NAME" followed by their value pair.
     for (size_t i = 0; i + 1 < pairs.size(); ++i) {
@@ -232,7 +263,7 @@ DxfEncoding DxfDetectEncoding(std::string_view bytes, const std::vector<DxfPair>
     }
     if (version.size() == 6 && version.substr(0, 2) == "AC" && version >= "AC1021")
         return DxfEncoding::Utf8;
-    if (platform::IsValidUtf8(bytes)) return DxfEncoding::Utf8;
+    if (IsUtf8InPieces(bytes, onBytes)) return DxfEncoding::Utf8;
     auto same = [](std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)

@@ -6,7 +6,9 @@
 // MTEXT formatting. Colours are 0x00BBGGRR integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,20 +48,31 @@ struct DxfPair {
     std::string_view value;
 };
 
+// Told now and then how far a long pass over a file has come (in the unit
+// the pass names); it may throw to end the pass there.
+using DxfTick = std::function<void(std::size_t done)>;
+
 // The file's pairs in order. Lines end at LF; a UTF-8 byte-order mark at the
 // start is skipped; a last code without a value is dropped. The vector is
 // sized to its pairs once (DxfPairCount), never grown.
 std::vector<DxfPair> DxfSplitPairs(std::string_view bytes);
+// The same for `bytes` of `count` pairs, as DxfPairCount gave them, with
+// `onBytes` told the bytes split every so many pairs.
+std::vector<DxfPair> DxfSplitPairs(std::string_view bytes, size_t count, const DxfTick& onBytes);
 
-// How many pairs DxfSplitPairs gives for `bytes`, counted without keeping any.
-size_t DxfPairCount(std::string_view bytes);
+// How many pairs DxfSplitPairs gives for `bytes`, counted without keeping
+// any; `onBytes` is told the bytes counted every megabyte.
+size_t DxfPairCount(std::string_view bytes, const DxfTick& onBytes = {});
 
 // How the file's names and texts are encoded: AC1021 (2007) and later are
 // UTF-8; older files are UTF-8 when the whole file is valid UTF-8, else in
 // the code page that $DWGCODEPAGE names (ANSI_1252 or ANSI_1254), else
 // Windows-1254.
+// `onBytes` is told the bytes checked, every so many, while the whole file
+// is checked for UTF-8.
 enum class DxfEncoding { Utf8, Windows1252, Windows1254 };
-DxfEncoding DxfDetectEncoding(std::string_view bytes, const std::vector<DxfPair>& pairs);
+DxfEncoding DxfDetectEncoding(std::string_view bytes, const std::vector<DxfPair>& pairs,
+                              const DxfTick& onBytes = {});
 
 // A raw name or text value in UTF-8, "\U+XXXX" escapes decoded.
 std::string DxfDecodeText(std::string_view raw, DxfEncoding encoding);

@@ -54,7 +54,10 @@ class ImportBudget {
         used_ += bytes;
         return used_ <= limit_;
     }
+    // Whether `bytes` more would stay within the budget.
+    bool Fits(std::size_t bytes) const { return used_ <= limit_ && bytes <= limit_ - used_; }
     std::size_t Used() const { return used_; }
+    std::size_t Limit() const { return limit_; }
 
   private:
     std::size_t limit_;

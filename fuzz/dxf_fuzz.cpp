@@ -1,6 +1,8 @@
 // The DXF reader on arbitrary bytes: it must never crash; a file it cannot
 // read leaves the drawing as it was; every shape it makes has a finite box;
-// whatever it reads exports and reads back.
+// whatever it reads exports and reads back; under a small budget and a hook
+// that stops it at some question, its shapes stay within the budget, the
+// percentage never falls and a stop is the last the hook hears.
 #include <QString>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "canvas/DxfReader.h"
 #include "canvas/DxfTokens.h"
 #include "canvas/DxfWriter.h"
+#include "canvas/ImportBudget.h"
 #include "canvas/ProjectFile.h"
 #include "platform/Dialogs.h"
 
@@ -54,6 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TPlovanShape* s : model.FShapes)
         Check(std::isfinite(s->FMinX) && std::isfinite(s->FMaxX) && std::isfinite(s->FMinY) &&
               std::isfinite(s->FMaxY));
+
+    // The same bytes under a budget of some hundred shapes, stopped at the
+    // question the first byte names (none for 0).
+    {
+        constexpr std::size_t kBudget = std::size_t{32} << 10;
+        const int stopAt = size > 0 ? data[0] % 64 : 0;
+        int asked = 0, last = 0;
+        TCanvasModel& bounded = Fresh(1);
+        const size_t held = bounded.FShapes.size();
+        const DxfImportResult b = LoadDxfBytes(bounded, bytes, QStringLiteral("_dxf_bounded"),
+                                               {kBudget, [&](int percent) {
+                                                    Check(stopAt == 0 || asked < stopAt);
+                                                    Check(percent >= last && percent <= 100);
+                                                    last = percent;
+                                                    return ++asked != stopAt;
+                                                }});
+        std::size_t made = 0;
+        for (size_t k = held; k < bounded.FShapes.size(); ++k)
+            made += ShapeBytes(*bounded.FShapes[k]);
+        Check(made <= kBudget);
+        if (asked == stopAt) Check(b.failure == "stopped" && !b.imported);
+    }
 
     // Strings of the file through the text helpers.
     for (const DxfPair& p : DxfSplitPairs(bytes)) {

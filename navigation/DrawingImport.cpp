@@ -137,23 +137,14 @@ BuiltImport BuildDxfImport(const std::string& path, std::unique_ptr<TCanvasModel
                             QStringLiteral("_dxf_") + QFileInfo(file).fileName());
     out.fileLayer = QString::fromStdString(ImportLayerName(path));
     TCanvasModel& model = *out.model;
-    // The shapes are counted against the budget as the reader makes them;
-    // the reader's own messages are said once the work is back.
-    ImportBudget budget(budgetBytes);
-    std::size_t charged = 0;
-    bool overBudget = false;
+    // The reader charges its shapes to the budget as it makes them; its own
+    // messages are said once the work is back.
     platform::CapturedMessages said;
-    const DxfImportResult read = LoadDxfFile(model, file, [&](std::size_t next, std::size_t pairs) {
-        for (; charged < model.FShapes.size(); ++charged) {
-            if (!budget.Charge(ShapeBytes(*model.FShapes[charged]))) {
-                overBudget = true;
-                return false;
-            }
-        }
-        return job.Progress(Share(next, pairs, 0, 100));
-    });
+    const DxfImportResult read = LoadDxfFile(
+        model, file, {budgetBytes, [&job](int percent) { return job.Progress(percent); }});
     out.messages = said.texts;
-    if (overBudget) return Fail(out, ImportBudgetRefusal(FileNameOf(path), budgetBytes));
+    if (read.failure == ImportBudgetError(budgetBytes))
+        return Fail(out, ImportBudgetRefusal(FileNameOf(path), budgetBytes));
     if (job.Stopping()) throw platform::WorkStopped{};
     if (!read.failure.empty()) return Fail(out, "DXF load failed: " + read.failure);
     if (!read.imported) {

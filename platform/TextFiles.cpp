@@ -194,7 +194,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes 
     return PutInPlace(fd, ok, temporary, target);
 }
 
-FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size_t maxBytes,
+                               const std::function<bool(std::size_t read)>& onPiece) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -218,19 +219,24 @@ FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size
     // Read to the size found, and one byte beyond the bound at most: a file
     // that grows while it is read is still held to the bound. The byte after
     // the size found is room for the read that sees the end, so a file that
-    // keeps its size is read into one buffer without growing it.
+    // keeps its size is read into one buffer without growing it. The buffer
+    // is filled a piece at a time, each piece readied just before its read.
     const size_t ceiling = maxBytes < SIZE_MAX ? maxBytes + 1 : SIZE_MAX;
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t room = static_cast<size_t>(st.st_size) + 1;
+    bytes.reserve(room);
     size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) {
+        if (used == room) {
             if (used > maxBytes) {
                 result = {FileReadStatus::TooLarge, 0, maxBytes};
                 break;
             }
-            bytes.resize(std::min(ceiling, used + std::max<size_t>(used / 2, 65536)));
+            room = std::min(ceiling, used + std::max<size_t>(used / 2, 65536));
+            bytes.reserve(room);
         }
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        const size_t piece = std::min(room - used, kFileReadPieceBytes);
+        bytes.resize(used + piece);
+        const ssize_t n = ::read(fd, bytes.data() + used, piece);
         if (n < 0) {
             if (errno == EINTR) continue;
             result = {FileReadStatus::Unreadable, errno};
@@ -238,6 +244,10 @@ FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, size
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
+        if (onPiece && !onPiece(used)) {
+            result = {FileReadStatus::Stopped};
+            break;
+        }
     }
     ::close(fd);
     bytes.resize(result.ok() ? used : 0);
@@ -250,6 +260,8 @@ std::string FileReadReason(const FileReadResult& result) {
             return {};
         case FileReadStatus::NotRegular:
             return "not a regular file";
+        case FileReadStatus::Stopped:
+            return "stopped";
         case FileReadStatus::TooLarge:
             return result.maxBytes >= (size_t{1} << 20)
                        ? "larger than " + std::to_string(result.maxBytes >> 20) + " MB"

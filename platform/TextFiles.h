@@ -76,7 +76,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileModes modes,
                      const TemporaryNames& names);
 
-enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Unreadable };
+enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Unreadable, Stopped };
 
 struct FileReadResult {
     FileReadStatus status = FileReadStatus::Ok;
@@ -89,11 +89,15 @@ struct FileReadResult {
 // without waiting and close-on-exec, so a FIFO, a device or a socket picked
 // in a dialog never blocks the caller, and read only when it is a regular
 // file of at most `maxBytes`; a file that grows while it is read is held to
-// the same bound.
-FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
+// the same bound. The file is read in pieces of at most kFileReadPieceBytes;
+// `onPiece`, when given, is called after each with the bytes read so far,
+// and false from it ends the read as Stopped.
+inline constexpr std::size_t kFileReadPieceBytes = std::size_t{16} << 20;
+FileReadResult ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes,
+                               const std::function<bool(std::size_t read)>& onPiece = {});
 
 // Why a file was not read, for a message: "not a regular file", "larger than
-// 16 MB", or the system's reason ("permission denied", "no such file or
+// 16 MB", "stopped", or the system's reason ("permission denied", "no such file or
 // directory"); empty for Ok.
 std::string FileReadReason(const FileReadResult& result);
 

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "canvas/DxfEntities.h"
 #include "platform/Dialogs.h"
+#include "tests/support/DxfRecords.h"
 #include "tests/support/RunTool.h"
 #include "tests/support/ScopedDialogs.h"
 #include "tests/support/TempHome.h"
@@ -572,5 +576,85 @@ TEST(DxfReader, BlockReferencesThatCannotEnd) {
         const auto shapes = ShapesOf(m, m.GetImportLayer());
         ASSERT_EQ(shapes.size(), 2u);  // 3 columns in one place, 2 rows
         EXPECT_EQ(static_cast<const TPlovanLine&>(*shapes[1]).Y1, 10);
+    }
+    {
+        // The largest grid of an empty block draws nothing, and ends.
+        const std::string grid = "0\nINSERT\n2\nE\n70\n2147483647\n71\n2147483647\n44\n1\n45\n1\n";
+        TCanvasModel m;
+        const auto r = Load(m, Dxf(grid + line, blocks(block("E", ""))));
+        EXPECT_TRUE(r.imported);
+        EXPECT_EQ(r.shapes, 1);
+        EXPECT_EQ(DxfNotReadSummary(r), "");
+    }
+}
+
+// Every pass of the reading, from the file's own read to the trial for a
+// first shape, asks whether to go on, with the percentage rising from 0: a
+// stop at any of those questions ends the reading at once, "stopped",
+// before the drawing is touched.
+TEST(DxfReader, EveryPassBeforeTheEntitiesSeesAStop) {
+    phxtest::TempHome home;
+    std::string text = "0\nSECTION\n2\nHEADER\n";
+    for (int i = 0; i < 60000; ++i) text += "9\n$V" + std::to_string(i) + "\n40\n1.5\n";
+    text +=
+        "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Kinds not drawn ahead of the lines: the trial for a shape goes far.
+    for (int i = 0; i < 200000; ++i) text += "0\n3DFACE\n";
+    for (int i = 0; i < 60000; ++i)
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n1\n21\n1\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    const std::string path = home.home() + "harbour.dxf";
+    phxtest::WriteAll(path, text);
+    const QString layer = "_dxf_harbour.dxf";
+
+    // Read whole: what the hook is told before the import layer is made.
+    std::vector<int> told, before;
+    TCanvasModel whole;
+    const auto read =
+        LoadDxfFile(whole, QString::fromStdString(path), {SIZE_MAX, [&](int percent) {
+                                                              told.push_back(percent);
+                                                              if (whole.FindLayer(layer) < 0)
+                                                                  before.push_back(percent);
+                                                              return true;
+                                                          }});
+    ASSERT_TRUE(read.imported);
+    EXPECT_EQ(read.shapes, 60000);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_GE(told.back(), 95);
+    EXPECT_GT(std::set<int>(before.begin(), before.end()).size(), 5u);
+
+    for (std::size_t stopAt = 1; stopAt <= before.size(); ++stopAt) {
+        Dialogs d;
+        TCanvasModel m;
+        std::size_t calls = 0;
+        const auto r = LoadDxfFile(m, QString::fromStdString(path),
+                                   {SIZE_MAX, [&](int) { return ++calls < stopAt; }});
+        EXPECT_EQ(r.failure, "stopped") << stopAt;
+        EXPECT_FALSE(r.read) << stopAt;
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_LT(m.FindLayer(layer), 0) << stopAt;
+        EXPECT_TRUE(m.FShapes.empty()) << stopAt;
+        EXPECT_TRUE(d.scripted->messages.isEmpty()) << stopAt;
+    }
+}
+
+// A stop asked for while one record makes a great deal (the cells of a
+// MINSERT, nested blocks, the points of one long curve) is seen inside that
+// record: the reading ends "stopped" with a small part of it made.
+TEST(DxfReader, AStopIsSeenInsideOneRecordThatMakesMuch) {
+    for (const auto& c : phxtest::DxfRecordsThatMakeMuch()) {
+        TCanvasModel m;
+        const QString layer = "_dxf_much";
+        int asked = 0;  // once the import layer is made
+        const auto r =
+            LoadDxfBytes(m, c.file, layer,
+                         {SIZE_MAX, [&](int) { return m.FindLayer(layer) < 0 || ++asked < 2; }});
+        EXPECT_EQ(r.failure, "stopped") << c.name;
+        EXPECT_FALSE(r.imported) << c.name;
+        EXPECT_EQ(asked, 2) << c.name;
+        EXPECT_EQ(r.shapes, static_cast<long long>(m.FShapes.size())) << c.name;
+        EXPECT_LT(r.shapes * 20, c.shapes) << c.name;
     }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 TEST(DxfTokens, TrimRemovesBlanksTabsAndCarriageReturns) {
     std::string line = " \t  10\r";
@@ -128,6 +131,38 @@ TEST(DxfTokens, UnicodeEscapesAndCodePages) {
     EXPECT_EQ(DxfDetectEncoding(modern, DxfSplitPairs(modern)), DxfEncoding::Utf8);
 }
 
+// A long file is checked for UTF-8 a megabyte at a time, each piece told:
+// a character across the edge of a piece reads as it does in the whole.
+TEST(DxfTokens, EncodingOfALongFileIsJudgedAsAWhole) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::string header =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$DWGCODEPAGE\n3\nANSI_1252\n0\nENDSEC\n";
+    const struct {
+        const char* name;
+        std::string atEdge;  // written so that the edge falls after its first byte
+        DxfEncoding expected;
+    } cases[] = {
+        {"two-byte character", "\xC5\x9E", DxfEncoding::Utf8},
+        {"four-byte character", "\xF0\x9F\x8C\x8A", DxfEncoding::Utf8},
+        {"character cut short", "\xC5\x41", DxfEncoding::Windows1252},
+        {"continuation bytes alone", "A\x80\x80\x80\x80\x80", DxfEncoding::Windows1252},
+    };
+    for (const auto& c : cases) {
+        std::string text = header + "999\n";
+        text += std::string(kMiB - 1 - text.size(), 'x') + c.atEdge + "\n0\nEOF\n";
+        text += std::string(kMiB / 2, 'y') + "\n";
+        std::vector<std::size_t> told;
+        const auto pairs = DxfSplitPairs(text);
+        EXPECT_EQ(DxfDetectEncoding(text, pairs, [&](std::size_t done) { told.push_back(done); }),
+                  c.expected)
+            << c.name;
+        if (c.expected == DxfEncoding::Utf8) {
+            ASSERT_EQ(told.size(), 2u) << c.name;
+            EXPECT_EQ(told.back(), text.size()) << c.name;
+        }
+    }
+}
+
 TEST(DxfTokens, PairsSkipTheByteOrderMarkAndReadCrLf) {
     const auto pairs = DxfSplitPairs("\xEF\xBB\xBF  0\r\nSECTION\r\n 2\r\nENTITIES\r\n10");
     ASSERT_EQ(pairs.size(), 2u);
@@ -146,4 +181,25 @@ TEST(DxfTokens, PairsAreCountedAsTheyAreSplit) {
           std::string("\xEF\xBB\xBF 0\r\nEOF"), std::string("\r\n\r\n\r\n\r"),
           std::string("0\nA\0B\n\n\n\n", 9)})
         EXPECT_EQ(DxfPairCount(text), DxfSplitPairs(text).size()) << text;
+}
+
+// A long count and split are told how far they got as they go, and end
+// where the one told throws.
+TEST(DxfTokens, LongCountAndSplitTellHowFarTheyGot) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "10\n" + std::to_string(i) + "\n";
+    std::vector<std::size_t> counted, split;
+    const std::size_t count =
+        DxfPairCount(text, [&](std::size_t done) { counted.push_back(done); });
+    EXPECT_EQ(count, 300000u);
+    ASSERT_GE(counted.size(), 2u);
+    EXPECT_EQ(counted.back(), text.size());
+    const auto pairs = DxfSplitPairs(text, count, [&](std::size_t done) { split.push_back(done); });
+    EXPECT_EQ(pairs.size(), 300000u);
+    EXPECT_EQ(pairs.back().value, "299999");
+    ASSERT_EQ(split.size(), 4u);  // every 65536 pairs
+    EXPECT_TRUE(std::is_sorted(split.begin(), split.end()));
+    EXPECT_LT(split.back(), text.size());
+    struct Stop {};
+    EXPECT_THROW(DxfSplitPairs(text, count, [](std::size_t) { throw Stop{}; }), Stop);
 }

@@ -190,6 +190,44 @@ TEST(TextFiles, ReadRegularFileRefusesAllButARegularFileWithinItsBound) {
     EXPECT_EQ(FileReadReason(big), "larger than 3072 MB");
 }
 
+// A long file is read a piece at a time, each piece told to the caller,
+// who may end the read after any of them: the file then counts as not read.
+TEST(TextFiles, ReadRegularFileTellsEachPieceAndStopsWhenAsked) {
+    phxtest::TempHome home;
+    const std::string path = home.home() + "long.txt";
+    std::string text(2 * kFileReadPieceBytes + 12345, 'x');
+    text[kFileReadPieceBytes] = 'y';
+    phxtest::WriteAll(path, text);
+    const struct {
+        int stopAt;  // the call that answers false; 0 for none
+        FileReadStatus status;
+        std::string reason;
+    } cases[] = {
+        {0, FileReadStatus::Ok, ""},
+        {1, FileReadStatus::Stopped, "stopped"},
+        {2, FileReadStatus::Stopped, "stopped"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::size_t> told;
+        std::string bytes = "stale";
+        const FileReadResult read =
+            ReadRegularFile(path, bytes, text.size(), [&](std::size_t done) {
+                told.push_back(done);
+                return static_cast<int>(told.size()) != c.stopAt;
+            });
+        EXPECT_EQ(read.status, c.status) << c.stopAt;
+        EXPECT_EQ(FileReadReason(read), c.reason) << c.stopAt;
+        EXPECT_TRUE(bytes == (read.ok() ? text : "")) << c.stopAt;
+        ASSERT_FALSE(told.empty()) << c.stopAt;
+        for (std::size_t k = 0; k < told.size(); ++k)
+            EXPECT_LE(told[k] - (k > 0 ? told[k - 1] : 0), kFileReadPieceBytes) << c.stopAt;
+        if (c.stopAt > 0)
+            EXPECT_EQ(told.size(), static_cast<std::size_t>(c.stopAt));
+        else
+            EXPECT_EQ(told.back(), text.size());
+    }
+}
+
 // Whatever stands under a temporary name when the write comes to it (a link
 // to another file, a link to where a file would be made, a file, a folder, a
 // FIFO) is left as it is, and the write lands under the next free name: in
