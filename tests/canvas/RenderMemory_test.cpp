@@ -2,38 +2,12 @@
 // of layers: this program counts every byte its operator new hands out, so
 // the peak of a paint is measured exactly, whatever else the machine does.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <QImage>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "canvas/GdiCanvas.h"
 #include "canvas/PlovanCanvas.h"
-#include "tests/support/ReplacedNew.h"
-
-namespace {
-
-std::atomic<std::size_t> g_live{0}, g_peak{0};
-
-}  // namespace
-
-void* phxtest::TakeBlock(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const std::size_t now = g_live += malloc_usable_size(p);
-    std::size_t peak = g_peak;
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void phxtest::GiveBlock(void* p) noexcept {
-    if (!p) return;
-    g_live -= malloc_usable_size(p);
-    std::free(p);
-}
+#include "tests/support/CountedHeap.h"
 
 namespace {
 
@@ -42,10 +16,7 @@ TColor At(const QImage& image, int x, int y) { return FromRgb(image.pixel(x, y))
 // The heap a rebuild takes beyond what was held before it.
 std::size_t PeakOfRebuild(TPlovanCanvas& canvas) {
     canvas.FNeedsRedraw = true;
-    const std::size_t before = g_live;
-    g_peak = before;
-    canvas.RebuildBackBuffer();
-    return g_peak - before;
+    return phxtest::HeapPeakOf([&] { canvas.RebuildBackBuffer(); });
 }
 
 }  // namespace

@@ -4,12 +4,8 @@
 // budget: this program counts every byte its operator new hands out, on
 // every thread, so the peak of an import is measured exactly.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -18,30 +14,8 @@
 #include "navigation/DrawingImport.h"
 #include "platform/WorkerJob.h"
 #include "tests/support/DxfRecords.h"
-#include "tests/support/ReplacedNew.h"
+#include "tests/support/CountedHeap.h"
 #include "tests/support/TempHome.h"
-
-namespace {
-
-std::atomic<std::size_t> g_live{0}, g_peak{0};
-
-}  // namespace
-
-void* phxtest::TakeBlock(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p) throw std::bad_alloc();
-    const std::size_t now = g_live += malloc_usable_size(p);
-    std::size_t peak = g_peak;
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void phxtest::GiveBlock(void* p) noexcept {
-    if (!p) return;
-    g_live -= malloc_usable_size(p);
-    std::free(p);
-}
 
 TEST(DrawingImportMemory, ADxfRecordThatMakesMuchIsRefusedNearTheBudget) {
     phxtest::TempHome home;
@@ -56,9 +30,7 @@ TEST(DrawingImportMemory, ADxfRecordThatMakesMuchIsRefusedNearTheBudget) {
         BuiltImport built;
         // The last case's shapes are freed aside; they are gone first.
         WaitForShapeDisposal();
-        const std::size_t before = g_live;
-        g_peak = before;
-        {
+        const std::size_t peak = phxtest::HeapPeakOf([&] {
             platform::WorkerJob job(
                 [&](platform::WorkerJob& j) {
                     built = BuildDxfImport(path, std::make_unique<TCanvasModel>(), j, kBudget);
@@ -66,8 +38,7 @@ TEST(DrawingImportMemory, ADxfRecordThatMakesMuchIsRefusedNearTheBudget) {
                 {});
             while (!job.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_EQ(job.Failure(), "") << c.name;
-        }
-        const std::size_t peak = g_peak - before;
+        });
         EXPECT_TRUE(built.failed) << c.name;
         EXPECT_EQ(built.messages,
                   QStringList{QString::fromStdString(ImportBudgetRefusal("much.dxf", kBudget))})
