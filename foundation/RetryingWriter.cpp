@@ -23,11 +23,8 @@ RetryingWriter::RetryingWriter(std::string what, Target target, Hooks hooks, siz
       held_(capBytes) {}
 
 bool RetryingWriter::AppendWhole(int fd, std::string_view bytes, std::string& why) {
-    const off_t before = ::lseek(fd, 0, SEEK_END);
-    if (platform::WriteAllBytes(fd, bytes)) return true;
+    if (platform::AppendAllOrNothing(fd, bytes)) return true;
     why = std::strerror(errno);
-    // No half item stays: the file goes back to where this write began.
-    if (before >= 0) (void)!::ftruncate(fd, before);
     return false;
 }
 

@@ -136,10 +136,19 @@ int OpenForAppend(const std::string& path) {
     return -1;
 }
 
+bool AppendAllOrNothing(int fd, std::string_view bytes) {
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    if (WriteAllBytes(fd, bytes)) return true;
+    const int error = errno;
+    if (before >= 0) (void)!::ftruncate(fd, before);
+    errno = error;
+    return false;
+}
+
 bool AppendText(const std::string& path, std::string_view text) {
     const int fd = OpenForAppend(path);
     if (fd < 0) return false;
-    const bool ok = WriteAllBytes(fd, ToCrLf(text));
+    const bool ok = AppendAllOrNothing(fd, ToCrLf(text));
     return ::close(fd) == 0 && ok;
 }
 

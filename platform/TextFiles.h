@@ -28,8 +28,14 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // with errno set.
 int OpenForAppend(const std::string& path);
 
-// Opens `path` with OpenForAppend, writes `text` with CR LF line ends, closes.
-// Returns false when the file cannot be opened or written; the caller goes on.
+// Appends all of `bytes` to `fd` (opened for appending) or none of them: a
+// write the medium takes only in part is cut back to where it began, so no
+// torn line stays. False, with errno set, when they were not written.
+bool AppendAllOrNothing(int fd, std::string_view bytes);
+
+// Opens `path` with OpenForAppend, appends `text` with CR LF line ends all
+// or nothing, closes. Returns false when the file cannot be opened or
+// written; the caller goes on.
 bool AppendText(const std::string& path, std::string_view text);
 
 // The last byte of the regular file at `path`, read without waiting; -1

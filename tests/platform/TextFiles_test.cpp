@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/Fifo.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/TempHome.h"
 
@@ -29,6 +30,12 @@ TEST(TextFiles, AppendWritesCrLfAndToleratesAMissingFolder) {
     EXPECT_TRUE(AppendText(path, "\nsecond\r\nthird"));
     EXPECT_EQ(phxtest::ReadAll(path), "\r\nfirst\tline\r\nsecond\r\nthird");
     EXPECT_FALSE(AppendText(home.home() + "missing/log.txt", "x"));
+    {
+        // The medium takes five bytes of the line: none of it stays.
+        const phxtest::FileSizeLimit full(phxtest::ReadAll(path).size() + 5);
+        EXPECT_FALSE(AppendText(path, "\na line the medium cannot hold"));
+    }
+    EXPECT_EQ(phxtest::ReadAll(path), "\r\nfirst\tline\r\nsecond\r\nthird");
 }
 
 // Something other than a file planted at a log's name (a FIFO someone
