@@ -73,6 +73,10 @@ ScreenshotWriter::~ScreenshotWriter() {
 }
 
 bool ScreenshotWriter::Submit(std::string folder, std::vector<Picture> pictures) {
+    // The worker holds pictures of its own: an image still shared with the
+    // caller would be let go on two threads at once.
+    for (Picture& picture : pictures)
+        if (!picture.image.isDetached()) picture.image = picture.image.copy();
     {
         std::lock_guard lock(FMutex);
         if (FBusy || FStop) return false;
