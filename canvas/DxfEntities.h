@@ -76,7 +76,6 @@ class DxfBlockIndex {
     };
     void Add(Block block);
     const Block* Find(const std::string& name) const;
-    const std::vector<Block>& Blocks() const { return blocks_; }
 
   private:
     std::vector<Block> blocks_;

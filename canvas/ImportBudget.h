@@ -56,7 +56,6 @@ class ImportBudget {
     }
     // Whether `bytes` more would stay within the budget.
     bool Fits(std::size_t bytes) const { return used_ <= limit_ && bytes <= limit_ - used_; }
-    std::size_t Used() const { return used_; }
     std::size_t Limit() const { return limit_; }
 
   private:

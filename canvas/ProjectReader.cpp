@@ -446,7 +446,6 @@ std::unique_ptr<TPlovanShape> BuildShape(const Record& p, const LayerPen& pen,
     }
 }
 
-// Counts a shape into its layer's tally as TShapeStore would.
 // The third step for one part: touches neither the canvas nor the reader.
 void BuildPart(const PartRecords& part, const PartPlan& plan, const Defaults& defaults,
                PartShapes& out) {

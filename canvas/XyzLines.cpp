@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <system_error>
 
 #include "canvas/TaskPool.h"
@@ -84,11 +85,7 @@ XyzLine ReadXyzLine(std::string_view line, bool hadLineEnd) {
     return {XyzPoint{numbers[from], numbers[from + 1], numbers[from + 2]}, false, {}, false};
 }
 
-int XyzText::Skipped() const {
-    int total = 0;
-    for (const int n : skipped) total += n;
-    return total;
-}
+int XyzText::Skipped() const { return std::accumulate(skipped.begin(), skipped.end(), 0); }
 
 namespace {
 
@@ -158,8 +155,7 @@ std::string XyzSkippedSummary(const std::array<int, kXyzSkipKinds>& skipped) {
     static const char* const kWhy[kXyzSkipKinds] = {
         "give no three numbers separated by blanks, tabs or commas", "hold more than four numbers",
         "hold a number beyond the double range", "are written with decimal commas"};
-    int total = 0;
-    for (const int n : skipped) total += n;
+    const int total = std::accumulate(skipped.begin(), skipped.end(), 0);
     if (total == 0) return {};
     std::string out = " (" + std::to_string(total) + " lines skipped: ";
     bool first = true;

@@ -163,8 +163,8 @@ NtripAnswer NtripResponseReader::ErrorFor(bool capped) const {
     } else {
         // The line goes to the log: whatever the server sent in it is shown,
         // never acted on by the log's reader.
-        if (header_.find("\r\n") != std::string::npos)
-            answer.serverResponse = EscapeForLog(header_.substr(0, header_.find("\r\n")));
+        if (const size_t lineEnd = header_.find("\r\n"); lineEnd != std::string::npos)
+            answer.serverResponse = EscapeForLog(header_.substr(0, lineEnd));
         answer.message = "Unknown server response";
     }
     return answer;

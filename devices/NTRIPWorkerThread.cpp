@@ -67,6 +67,7 @@ void TNTRIPWorkerThread::EndOnFailure(const std::string& why) noexcept {
     if (FStopping) return;
     // Said as a lost connection, so the retry rule applies as after any loss.
     try {
+        SayLeftOut();
         PostStatus(ncsDisconnected, "Disconnected: " + why);
     } catch (...) {
     }
@@ -74,8 +75,6 @@ void TNTRIPWorkerThread::EndOnFailure(const std::string& why) noexcept {
 
 void TNTRIPWorkerThread::PostStatus(int32_t status, const std::string& message, TNTRIPRetry retry) {
     FClient->FStatus = status;
-    FPendingStatus = status;
-    FPendingMessage = message;
     TPlovanNTRIPClient* client = FClient;
     FClient->Sync().Post(
         [client, status, message, retry] { client->DoStatus(status, message, retry); });
@@ -106,8 +105,6 @@ void TNTRIPWorkerThread::ForwardRtcm(const char* bytes, int32_t count) {
         target.gnss->Write(chunk);
         written = true;
     }
-    FPendingData = bytes;
-    FPendingLength = count;
     HandOver(bytes, count, receiver, written);
 }
 
@@ -201,7 +198,6 @@ void TNTRIPWorkerThread::Run() {
         if (answer.refused) endRetry = TNTRIPRetry::Never;
     };
     auto deliverTable = [&](const std::string& table) {
-        FSourceTableText = table;
         TPlovanNTRIPClient* client = FClient;
         FClient->Sync().Post([client, table] { client->ParseSourceTable(table); });
     };

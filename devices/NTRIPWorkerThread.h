@@ -85,11 +85,6 @@ class TNTRIPWorkerThread {
     TNTRIPSocket FSocket;
     std::atomic<bool> FStopping{false};
     std::atomic<bool> ggaHeld_{false};  // the stream runs but no position exists yet
-    int32_t FPendingStatus = 0;
-    std::string FPendingMessage;
-    const char* FPendingData = nullptr;
-    int32_t FPendingLength = 0;
-    std::string FSourceTableText;
 
     std::thread thread_;
     std::atomic<bool> finished_{false};

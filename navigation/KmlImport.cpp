@@ -100,8 +100,10 @@ bool ComputeKmlImport(const std::string& path, const KmlProjectFn& project, KmlI
         std::vector<TPlacemarkCoord*> coords;
         coords.reserve(vertices);
         for (TPlacemark& p : reader.FPlacemarks)
-            for (TPlacemarkGeometry& g : p.Geometries)
-                for (size_t i = 0; i < DrawnCount(g); ++i) coords.push_back(&g.Coords[i]);
+            for (TPlacemarkGeometry& g : p.Geometries) {
+                const size_t drawn = DrawnCount(g);
+                for (size_t i = 0; i < drawn; ++i) coords.push_back(&g.Coords[i]);
+            }
         const size_t threads = std::min<size_t>(vlm::MachineThreads(), kProjectThreads);
         for (size_t begin = 0; begin < coords.size(); begin += kProjectStep) {
             const size_t end = std::min(coords.size(), begin + kProjectStep);

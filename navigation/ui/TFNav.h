@@ -482,6 +482,7 @@ class TFNav : public QMainWindow {
     enum class ImportKind { Kml, Xyz, Dxf, Project };
     void StartImport(ImportKind kind, const std::string& file, ImportRun::Build build);
     void ImportEnded(const ImportRun& run);
+    void SetOpenCommandsEnabled(bool enabled);
     // Stops the import or open in flight and says so (message window, event
     // log); nothing when none is.
     void CancelImport(const std::string& why);

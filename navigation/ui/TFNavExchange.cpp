@@ -245,9 +245,14 @@ void TFNav::StartImport(ImportKind kind, const std::string& file, ImportRun::Bui
     Transfers().StartImport(
         file, kind == ImportKind::Project ? QStringLiteral("Opening") : QStringLiteral("Importing"),
         std::move(build), [this](const ImportRun& run) { ImportEnded(run); });
-    for (QAction* action : {Import1, Open1}) action->setEnabled(false);
-    bOpen->setEnabled(false);
+    SetOpenCommandsEnabled(false);
     ShowTransferStatus();
+}
+
+// Import and Open (menu and button) wait while an import or open runs.
+void TFNav::SetOpenCommandsEnabled(bool enabled) {
+    for (QAction* action : {Import1, Open1}) action->setEnabled(enabled);
+    bOpen->setEnabled(enabled);
 }
 
 void TFNav::ShowTransferStatus() {
@@ -259,8 +264,7 @@ void TFNav::ShowTransferStatus() {
 }
 
 void TFNav::ImportEnded(const ImportRun& run) {
-    for (QAction* action : {Import1, Open1}) action->setEnabled(true);
-    bOpen->setEnabled(true);
+    SetOpenCommandsEnabled(true);
     const std::string& file = run.Path();
     const BuiltImport& built = run.Result();
     if (FImportKind == ImportKind::Project) {
@@ -314,8 +318,7 @@ void TFNav::CancelImport(const std::string& why) {
     if (!path) return;
     const std::string text = std::string(FImportKind == ImportKind::Project ? "Open" : "Import") +
                              " of " + *path + " cancelled: " + why;
-    for (QAction* action : {Import1, Open1}) action->setEnabled(true);
-    bOpen->setEnabled(true);
+    SetOpenCommandsEnabled(true);
     ShowTransferStatus();
     Log(text);
     if (Links.Message) Links.Message(QString::fromStdString(text), true);
