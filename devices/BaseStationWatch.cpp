@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "devices/Rtcm3.h"
+#include "foundation/EventLog.h"
 #include "platform/TextFiles.h"
 
 namespace rtcm3 {
@@ -58,7 +59,9 @@ bool AppendBaseStationEvent(const std::string& vlmRoot, const platform::DateTime
     const std::string line = "Auto Event:\t" + platform::FormatDateTime("yyyy-mm-dd hhnnss", now) +
                              "000\tNTRIP Base Station #" + BaseStationText(station).substr(6) +
                              "\n";
-    return platform::AppendText(path, (needsLineEnd ? "\n" : "") + line);
+    // Through the event log's own writer: held with the other entries while
+    // the log cannot be written, and cut back if the medium takes it in part.
+    return AppendEventLogText((needsLineEnd ? "\n" : "") + line, path);
 }
 
 }  // namespace rtcm3

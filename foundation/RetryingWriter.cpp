@@ -87,8 +87,10 @@ bool RetryingWriter::WriteHeld(bool quietEnd) {
         for (const HeldItems::Item& item : held_.Items())
             if (item.path == path) attempt.texts.emplace_back(item.text);
         bool ok = target_(attempt);
-        if (!ok && hooks_.ensureFolders) {
-            if (!folderMade) hooks_.ensureFolders();
+        // The folders are made once a call; a path that fails after that is
+        // not tried again with nothing changed.
+        if (!ok && hooks_.ensureFolders && !folderMade) {
+            hooks_.ensureFolders();
             folderMade = true;
             attempt.why.clear();
             ok = target_(attempt);
