@@ -59,12 +59,7 @@ XyzLinePoints ReadXyzPieces(std::string_view text, platform::WorkerJob& job, int
             if (rest.substr(end, kBom.size()) != kBom) break;
             ++end;
         }
-        XyzLinePoints piece = ReadXyzLines(rest.substr(0, end));
-        read.points.insert(read.points.end(), piece.points.begin(), piece.points.end());
-        for (size_t k = 0; k < read.skippedBy.size(); ++k) read.skippedBy[k] += piece.skippedBy[k];
-        read.skipped += piece.skipped;
-        read.atOrigin += piece.atOrigin;
-        read.notData += piece.notData;
+        read.Append(ReadXyzLines(rest.substr(0, end)));
         rest.remove_prefix(end);
         Report(job, Share(text.size() - rest.size(), text.size(), 0, to));
     }

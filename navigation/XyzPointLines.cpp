@@ -24,6 +24,14 @@ XyzLinePoints ReadXyzLines(std::string_view text) {
     return out;
 }
 
+void XyzLinePoints::Append(XyzLinePoints&& next) {
+    points.insert(points.end(), next.points.begin(), next.points.end());
+    for (size_t k = 0; k < skippedBy.size(); ++k) skippedBy[k] += next.skippedBy[k];
+    skipped += next.skipped;
+    atOrigin += next.atOrigin;
+    notData += next.notData;
+}
+
 std::string XyzLinePoints::Summary() const {
     std::string out = XyzSkippedSummary(skippedBy);
     if (atOrigin > 0) out += " (" + std::to_string(atOrigin) + " points at 0,0 left out)";

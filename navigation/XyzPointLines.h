@@ -27,6 +27,9 @@ struct XyzLinePoints {
     // " (n lines skipped: ...)" (XyzSkippedSummary), then
     // " (n points at 0,0 left out)"; "" when every data line gave a point.
     std::string Summary() const;
+    // The points and counts of the lines that follow these (a text read in
+    // pieces).
+    void Append(XyzLinePoints&& next);
 };
 XyzLinePoints ReadXyzLines(std::string_view text);
 
