@@ -492,6 +492,8 @@ class TFNav : public QMainWindow {
     ImportKind FImportKind = ImportKind::Kml;
     std::optional<std::filesystem::file_time_type> FImportFileTime;  // XYZ: as it was read
     void StartAutoSave(const platform::DateTime& now);
+    // The SVP lists that go with a save, when the surveyor uses them.
+    std::optional<TSvpLists> SvpListsToSave() const;
     void AutoSaveEnded(const std::string& name, const platform::DateTime& now, bool saved,
                        const std::optional<TSvpLists>& lists);
     bool FAutoSaving = false;

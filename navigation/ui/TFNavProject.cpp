@@ -75,6 +75,14 @@ QToolButton* MakeButton(QToolBar* bar, const char* name, const QString& caption)
     return button;
 }
 
+// A save, and when it fails (the day's folder may have been removed while
+// the program ran) the folders made quietly and the save again: the failure
+// is the save's own message.
+template <class Save>
+bool SaveMakingFolders(const Save& save) {
+    return save() || (MakeDataFolders() && save());
+}
+
 }  // namespace
 
 void TFNav::BuildProjectCommands() {
@@ -183,16 +191,13 @@ void TFNav::StartAutoSave(const platform::DateTime& now) {
     const std::string name = AutoSaveName(g_ProjectDir, now);
     // 2. The drawing as it is now goes to the file; the survey goes on.
     ClearUnstoredLayers(fcad);
-    std::optional<TSvpLists> lists;
-    if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
+    const std::optional<TSvpLists> lists = SvpListsToSave();
     FAutoSaving = true;
     Transfers().StartWrite(name, QStringLiteral("Saving"),
                [name, now](const TCanvasModel& copy, platform::WorkerJob&) {
-                   // 3. The day's folder may have been removed while the
-                   // program ran; the failure is this save's own message,
-                   // the folders are made quietly.
-                   return vlm::SaveProjectFile(copy, name, now) ||
-                          (MakeDataFolders() && vlm::SaveProjectFile(copy, name, now));
+                   // 3.
+                   return SaveMakingFolders(
+                       [&] { return vlm::SaveProjectFile(copy, name, now); });
                },
                [this, name, now, lists](const WriteRun& run) {
                    FAutoSaving = false;
@@ -205,6 +210,11 @@ void TFNav::StartAutoSave(const platform::DateTime& now) {
                });
 }
 
+std::optional<TSvpLists> TFNav::SvpListsToSave() const {
+    if (fSVP && fSVP->cUseSVP->isChecked()) return fSVP->ListsForSave();
+    return std::nullopt;
+}
+
 bool TFNav::AutoSave(std::string* savedName) {
     // 1. One reading of the clock names the file and dates the lists.
     const platform::DateTime now = platform::Now();
@@ -214,12 +224,9 @@ bool TFNav::AutoSave(std::string* savedName) {
     bool saved = false;
     if (fcad) {
         ClearUnstoredLayers(fcad);
-        saved = fcad->SaveProject(Q(name));
-        // The failure is this save's own message: the folders are made quietly.
-        if (!saved && MakeDataFolders()) saved = fcad->SaveProject(Q(name));
+        saved = SaveMakingFolders([&] { return fcad->SaveProject(Q(name)); });
     }
-    std::optional<TSvpLists> lists;
-    if (fSVP && fSVP->cUseSVP->isChecked()) lists = fSVP->ListsForSave();
+    const std::optional<TSvpLists> lists = SvpListsToSave();
     AutoSaveEnded(name, now, saved, lists);
     return saved;
 }
