@@ -94,30 +94,19 @@ void WalkPolyline(const std::vector<DxfVertex>& vertices, bool closed, double sc
     }
 }
 
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Unit(const Vec3& v) {
-    const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return l > 0 && std::isfinite(l) ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{};
-}
-
 // The unit extrusion, (0, 0, 1) for none.
-Vec3 Normal(double nx, double ny, double nz) {
-    const Vec3 n = Unit({nx, ny, nz});
-    return n.x == 0 && n.y == 0 && n.z == 0 ? Vec3{0, 0, 1} : n;
+DxfVec3 Normal(double nx, double ny, double nz) {
+    const DxfVec3 n = DxfUnit({nx, ny, nz});
+    return n.x == 0 && n.y == 0 && n.z == 0 ? DxfVec3{0, 0, 1} : n;
 }
 
 // The object x and y axes of the unit extrusion n in the world: by the
 // arbitrary axis rule, x is world y x n when n lies within 1/64 of the world
 // z axis, else world z x n; y is n x x.
-void ObjectAxes(const Vec3& n, Vec3& ax, Vec3& ay) {
-    ax = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64 ? Unit(Cross({0, 1, 0}, n))
-                                                                : Unit(Cross({0, 0, 1}, n));
-    ay = Unit(Cross(n, ax));
+void ObjectAxes(const DxfVec3& n, DxfVec3& ax, DxfVec3& ay) {
+    ax = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64 ? DxfUnit(DxfCross({0, 1, 0}, n))
+                                                                : DxfUnit(DxfCross({0, 0, 1}, n));
+    ay = DxfUnit(DxfCross(n, ax));
 }
 
 DxfPlace Shift(double x, double y) { return {1, 0, 0, 1, x, y}; }
@@ -209,8 +198,8 @@ DxfPlace operator*(const DxfPlace& a, const DxfPlace& b) {
 }
 
 DxfPlace DxfObjectPlace(double nx, double ny, double nz, double elevation) {
-    const Vec3 n = Normal(nx, ny, nz);
-    Vec3 ax, ay;
+    const DxfVec3 n = Normal(nx, ny, nz);
+    DxfVec3 ax, ay;
     ObjectAxes(n, ax, ay);
     return {ax.x, ay.x, ax.y, ay.y, elevation * n.x, elevation * n.y};
 }
@@ -440,9 +429,9 @@ void DxfEntityReader::MakeEllipse(const Record& r) {
     // axis along extrusion x major axis, so that the parameter runs
     // counter-clockwise about the extrusion (clockwise seen from above when
     // it points down).
-    const Vec3 n = Normal(r.ex, r.ey, r.ez);
-    const Vec3 major{r.Real(11), r.Real(21), r.Real(31)};
-    const Vec3 minor = Unit(Cross(n, major));
+    const DxfVec3 n = Normal(r.ex, r.ey, r.ez);
+    const DxfVec3 major{r.Real(11), r.Real(21), r.Real(31)};
+    const DxfVec3 minor = DxfUnit(DxfCross(n, major));
     const double a = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
     const double b = r.Real(40, 1.0) * a, cx = r.Real(10), cy = r.Real(20);
     const double start = r.Real(41), end = r.Real(42, 2 * kPi);
@@ -610,19 +599,19 @@ void DxfEntityReader::MakeMText(const Record& r) {
     // World coordinates. The direction (11, 21, 31) is a world vector and
     // outranks a rotation (50), which turns the object x axis of the
     // extrusion; the text's up is the extrusion x its direction.
-    const Vec3 n = Normal(r.ex, r.ey, r.ez);
-    Vec3 along;
-    if (r.Has(11) || r.Has(21) || r.Has(31)) along = Unit({r.Real(11), r.Real(21), r.Real(31)});
+    const DxfVec3 n = Normal(r.ex, r.ey, r.ez);
+    DxfVec3 along;
+    if (r.Has(11) || r.Has(21) || r.Has(31)) along = DxfUnit({r.Real(11), r.Real(21), r.Real(31)});
     const bool byDirection = along.x != 0 || along.y != 0 || along.z != 0;
     const double degrees = r.Real(50);
     if (!byDirection) {
-        Vec3 ax, ay;
+        DxfVec3 ax, ay;
         ObjectAxes(n, ax, ay);
         const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
         along = {c * ax.x + s * ay.x, c * ax.y + s * ay.y, c * ax.z + s * ay.z};
     }
     const double height = r.Real(40, 2.5), size = height > 0.1 ? height : 2.5;
-    const Vec3 up = Unit(Cross(n, along));
+    const DxfVec3 up = DxfUnit(DxfCross(n, along));
     // A rotation about the world z axis stays as written.
     const bool upright = n.x == 0 && n.y == 0 && n.z > 0;
     const TPointD d = FPlace.Along(along.x, along.y);

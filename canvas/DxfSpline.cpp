@@ -18,9 +18,6 @@ DxfVec3 operator+(DxfVec3 a, DxfVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.
 DxfVec3 operator-(DxfVec3 a, DxfVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 DxfVec3 operator*(double k, DxfVec3 a) { return {k * a.x, k * a.y, k * a.z}; }
 double Length(DxfVec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-DxfVec3 Cross(DxfVec3 a, DxfVec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 bool Same(DxfVec3 a, DxfVec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // A B-spline in plan: homogeneous control points (x w, y w, w).
@@ -184,7 +181,7 @@ DxfVec3 FivePointTangent(const std::vector<DxfVec3>& p, bool atEnd) {
         return 2.0 * (2.0 * inner(last) - inner(last - 1)) - inner(last);  // last + 2
     };
     const long k = atEnd ? static_cast<long>(n) - 1 : 0;
-    const double v1 = Length(Cross(d(k - 1), d(k))), v2 = Length(Cross(d(k + 1), d(k + 2)));
+    const double v1 = Length(DxfCross(d(k - 1), d(k))), v2 = Length(DxfCross(d(k + 1), d(k + 2)));
     const double alpha = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
     return (1 - alpha) * d(k) + alpha * d(k + 1);
 }
@@ -306,6 +303,15 @@ void Sample(const Curve& c, double t0, const TPointD& p0, double t1, const TPoin
 }
 
 }  // namespace
+
+DxfVec3 DxfCross(DxfVec3 a, DxfVec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+DxfVec3 DxfUnit(DxfVec3 v) {
+    const double l = Length(v);
+    return l > 0 && std::isfinite(l) ? DxfVec3{v.x / l, v.y / l, v.z / l} : DxfVec3{};
+}
 
 std::vector<TPointD> DxfSplinePoints(const DxfSplineData& s, const DxfTick& onPoints) {
     Curve curve;

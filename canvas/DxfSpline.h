@@ -16,6 +16,9 @@
 struct DxfVec3 {
     double x = 0, y = 0, z = 0;
 };
+DxfVec3 DxfCross(DxfVec3 a, DxfVec3 b);
+// `v` of length 1; (0, 0, 0) for a vector of no length or not finite.
+DxfVec3 DxfUnit(DxfVec3 v);
 
 struct DxfSplineData {
     int degree = 3;                // code 71
