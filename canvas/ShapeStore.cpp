@@ -166,8 +166,11 @@ int TShapeStore::PositionOf(const TPlovanShape* shape) const {
 
 // ---- Layer tallies ----
 
-void TShapeStore::Count(const TPlovanShape& shape) {
-    TLayerShapes& t = FLayerShapes[shape.FLayerId];
+namespace {
+
+// One more shape in a layer's tally: the colour and width stay while every
+// shape has them.
+void AddToTally(TLayerShapes& t, const TPlovanShape& shape) {
     if (t.count++ == 0) {
         t.colour = shape.FColor;
         t.width = shape.FWidth;
@@ -175,6 +178,12 @@ void TShapeStore::Count(const TPlovanShape& shape) {
     }
     if (t.colour != shape.FColor) t.colour.reset();
     if (t.width != shape.FWidth) t.width.reset();
+}
+
+}  // namespace
+
+void TShapeStore::Count(const TPlovanShape& shape) {
+    AddToTally(FLayerShapes[shape.FLayerId], shape);
 }
 
 void TShapeStore::Uncount(const TPlovanShape& shape) {
@@ -271,14 +280,8 @@ int TShapeStore::Append(std::unique_ptr<TPlovanShape> shape) {
 void TShapeStore::TallyShape(LayerTallies& tallies, const TPlovanShape& shape) {
     auto it = std::find_if(tallies.begin(), tallies.end(),
                            [&](const auto& t) { return t.first == shape.FLayerId; });
-    if (it == tallies.end()) {
-        tallies.emplace_back(shape.FLayerId, TLayerShapes{1, shape.FColor, shape.FWidth});
-        return;
-    }
-    TLayerShapes& t = it->second;
-    ++t.count;
-    if (t.colour != shape.FColor) t.colour.reset();
-    if (t.width != shape.FWidth) t.width.reset();
+    if (it == tallies.end()) it = tallies.emplace(tallies.end(), shape.FLayerId, TLayerShapes{});
+    AddToTally(it->second, shape);
 }
 
 void TShapeStore::AppendBuilt(const std::vector<TPlovanShape*>& shapes,
