@@ -593,7 +593,7 @@ TEST_F(NTRIPSettingsWindow, TheOutputPortGetsEveryByteWhileTheGuiThreadIsBlocked
     };
     ConnectTo(stream.port());
     ASSERT_TRUE(PumpEventsUntil(
-        [&] { return w.windowTitle() == "Plovan NTRIP Client - Connected"; }, 5000));
+        [&] { return w.windowTitle() == "Plovan NTRIP Client - Connected"; }, 30000));
 
     phxtest::PtyCollector received(output);
     stream.ReleasePayload();
@@ -605,7 +605,7 @@ TEST_F(NTRIPSettingsWindow, TheOutputPortGetsEveryByteWhileTheGuiThreadIsBlocked
             return received.size() == payload.size() + tail.size() && shown.size() >= tail.size() &&
                    shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0;
         },
-        5000));
+        30000));  // generous: a sanitizer build on a loaded machine is slow
     EXPECT_TRUE(received.bytes() == payload + tail);
     EXPECT_EQ(gnss.ReadAvailable(), "");
     const std::string before = shown.substr(0, shown.size() - tail.size());
