@@ -140,6 +140,8 @@ class TPlovanNTRIPClient : public QObject {
     std::shared_ptr<devices::OutputPortWriter> OutputWriter() const;
     // A worker exists: the last Connect started one (it may have ended since).
     bool HasWorker() const { return FThread != nullptr; }
+    // Received bytes queued and not yet raised.
+    size_t QueuedDataBytes() const { return queuedData_.load(); }
     // A connection to a mount point is being made (not up yet), or a retry
     // is due.
     bool AttemptInProgress() const;
@@ -160,8 +162,6 @@ class TPlovanNTRIPClient : public QObject {
     void AppendRawData(const char* bytes, size_t count);
     // Queues a copy of the chunk for OnData on the GUI thread.
     void QueueData(const char* bytes, size_t count);
-    // Received bytes queued and not yet raised.
-    size_t QueuedDataBytes() const { return queuedData_.load(); }
     // Latitude, longitude and altitude read together, so that an upload never
     // mixes two fixes.
     struct PositionFix {

@@ -476,6 +476,8 @@ TEST(NTRIPClient, TheReceiverGetsEveryByteWhileTheGuiThreadIsBlocked) {
         EXPECT_EQ(received.size(), payload.size());
         EXPECT_TRUE(rig.events.data.empty());
 
+        // The window catches up before the tail comes, so the tail finds room.
+        ASSERT_TRUE(PumpEventsUntil([&] { return rig.client->QueuedDataBytes() == 0; }, 30000));
         stream.ReleaseTail();
         const bool whole = PumpEventsUntil(
             [&] {

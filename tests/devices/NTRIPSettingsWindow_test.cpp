@@ -599,6 +599,8 @@ TEST_F(NTRIPSettingsWindow, TheOutputPortGetsEveryByteWhileTheGuiThreadIsBlocked
     stream.ReleasePayload();
     EXPECT_TRUE(received.WaitForSize(payload.size(), 10000));
 
+    // The window catches up before the tail comes, so the tail finds room.
+    ASSERT_TRUE(PumpEventsUntil([&] { return w.FClient->QueuedDataBytes() == 0; }, 30000));
     stream.ReleaseTail();
     ASSERT_TRUE(PumpEventsUntil(
         [&] {
